@@ -1,1 +1,1 @@
-# (filled in by the platform work)
+# Platform modules, each behind one small header. Each module appends its own block below.
