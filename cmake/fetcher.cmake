@@ -1,1 +1,9 @@
 # (filled in by the fetcher work)
+
+# Scraping the list pages and decoding the downloaded pictures (no window needed).
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
+add_library(orvane_scrape STATIC src/scrape.cc src/decode.cc)
+target_link_libraries(orvane_scrape PUBLIC orvane_base PkgConfig::RE2 PkgConfig::SDL_IMAGE)
+list(APPEND ORVANE_TEST_SOURCES tests/scrape_test.cc tests/decode_test.cc)
+list(APPEND ORVANE_TEST_LIBS orvane_scrape)
