@@ -1,0 +1,109 @@
+#include "stream.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Growth step for bodies: small enough that an announced size alone costs
+// little, large enough that a big body takes few receives.
+constexpr std::size_t kStep = 64 * 1024;
+
+}  // namespace
+
+void Stream::skip(std::size_t n) {
+  char scratch[4096];
+  while (n > 0) {
+    std::size_t r = receive(scratch, std::min(n, sizeof scratch), false);
+    if (r == 0) return;
+    n -= r;
+  }
+}
+
+void Stream::dropPendingLf() {
+  if (!pendingLf_) return;
+  pendingLf_ = false;
+  char c;
+  if (receive(&c, 1, true) == 1 && c == '\n') skip(1);
+}
+
+std::string Stream::readLine() {
+  dropPendingLf();
+  std::string line;
+  char buf[4096];
+  for (;;) {
+    std::size_t n = receive(buf, sizeof buf, true);
+    if (n == 0) return line;
+    const char* begin = buf;
+    const char* end = buf + n;
+    const char* p = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+    line.append(begin, p);
+    if (p == end) {
+      skip(n);
+      continue;
+    }
+    std::size_t used = static_cast<std::size_t>(p - begin) + 1;
+    if (*p == '\r') {
+      if (p + 1 == end) {
+        pendingLf_ = true;  // its LF, if any, has not arrived yet
+      } else if (p[1] == '\n') {
+        ++used;
+      }
+    }
+    skip(used);
+    return line;
+  }
+}
+
+void Stream::readExactly(std::string& out, std::size_t n) {
+  if (n == 0) return;
+  dropPendingLf();
+  const std::size_t start = out.size();
+  std::size_t got = 0;
+  try {
+    while (got < n) {
+      if (out.size() == start + got) out.resize(start + got + std::min(n - got, std::max(kStep, got)));
+      std::size_t r = receive(&out[start + got], out.size() - start - got, false);
+      if (r == 0) throw std::runtime_error("not enough data in stream");
+      got += r;
+    }
+  } catch (...) {
+    out.resize(start + got);
+    throw;
+  }
+}
+
+std::string Stream::readExactly(std::size_t n) {
+  std::string out;
+  readExactly(out, n);
+  return out;
+}
+
+std::size_t Stream::readSome(char* buf, std::size_t n) {
+  if (n == 0) return 0;
+  dropPendingLf();
+  return receive(buf, n, false);
+}
+
+void Stream::readRest(std::string& out) {
+  dropPendingLf();
+  const std::size_t start = out.size();
+  std::size_t got = 0;
+  try {
+    for (;;) {
+      if (out.size() == start + got) out.resize(start + got + std::max(kStep, got));
+      std::size_t r = receive(&out[start + got], out.size() - start - got, false);
+      if (r == 0) break;
+      got += r;
+    }
+  } catch (...) {
+    out.resize(start + got);
+    throw;
+  }
+  out.resize(start + got);
+}
+
+bool Stream::idle() {
+  if (pendingLf_ && readable()) dropPendingLf();
+  return !readable();
+}
