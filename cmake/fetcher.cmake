@@ -7,3 +7,10 @@ add_library(orvane_scrape STATIC src/scrape.cc src/decode.cc)
 target_link_libraries(orvane_scrape PUBLIC orvane_base PkgConfig::RE2 PkgConfig::SDL_IMAGE)
 list(APPEND ORVANE_TEST_SOURCES tests/scrape_test.cc tests/decode_test.cc)
 list(APPEND ORVANE_TEST_LIBS orvane_scrape)
+
+# Serif: the slideshow's state and commands and the fetcher thread, over the clock seam.
+pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
+add_library(orvane_fetcher STATIC src/sdl_clock.cc src/thread.cc src/image.cc src/serif.cc)
+target_link_libraries(orvane_fetcher PUBLIC orvane_base PkgConfig::SDL Threads::Threads)
+list(APPEND ORVANE_TEST_SOURCES tests/serif_test.cc)
+list(APPEND ORVANE_TEST_LIBS orvane_fetcher)

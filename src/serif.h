@@ -1,0 +1,99 @@
+// The fetcher: background worker of the slideshow and keeper of its state.
+//
+// Two threads use a Serif. The display thread constructs it, calls start()
+// once, then every frame get() and status(), on keys flipStop(), speedUp(),
+// speedDown() and setMsg(), and at the end end() and wait(). The fetcher
+// thread runs run(), which alone touches the page counter and the queue and
+// swaps the current picture.
+//
+// Shared between the two are single values, each read and written whole:
+// `done`, `stop`, `speed` (written by the display thread), `loading`,
+// `error` (written by the fetcher) and `cur` (swapped by the fetcher under
+// `curMu`, read through get()). No ordering among them is needed: a change
+// is seen by the other thread at its next pass or frame. `msg` and
+// `msgTicks` belong to the display thread alone.
+//
+// The picture get() hands out is shared (see image.h): the fetcher releases
+// a replaced picture by dropping its reference, so the frame that took it
+// keeps it whole until the frame is done with it.
+#ifndef ORVANE_SERIF_H_
+#define ORVANE_SERIF_H_
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "clock.h"
+#include "image.h"
+#include "sdl_clock.h"
+#include "thread.h"
+
+class Serif : public Thread {
+ public:
+  // Initial state: no picture, not paused, interval 10000 ms. The thread
+  // does not run until start(). `clock` must outlive the Serif.
+  explicit Serif(Clock& clock = sdlClock());
+
+  // Ends the thread and waits for it, if the owner has not done so.
+  ~Serif() override;
+
+  // Thread body: one pass about every 100 ms until end() is called. Returns 0.
+  int run() override;
+
+  // The current picture, or null. Thread-safe.
+  virtual ImagePtr get();
+
+  // Asks the thread to leave its loop before its next pass; does not wait.
+  virtual void end();
+
+  // Pauses or resumes the slideshow.
+  virtual void flipStop();
+
+  // Shortens the interval by one second, never below five, and posts the
+  // new interval as a message ("9 Sec/Pic"), also when already at five.
+  virtual void speedUp();
+
+  // Lengthens the interval by one second and posts it as a message.
+  virtual void speedDown();
+
+  // Shows `m` as the status for the next 500 ms. Display thread only.
+  virtual void setMsg(std::string m);
+
+  // The status line for this frame, possibly empty: a message within its
+  // 500 ms, else "PAUSE", else "ERROR", else "LOADING" with 0 to 9 dots
+  // (one more each 100 ms of the request under way), else empty.
+  // Display thread only.
+  virtual std::string status();
+
+ protected:
+  static constexpr int32_t kStartSpeed = 10000;  // ms between pictures at start
+  static constexpr int32_t kSpeedStep = 1000;
+  static constexpr int32_t kSpeedFloor = 5000;
+  static constexpr uint32_t kMsgTime = 500;      // ms a message stays the status
+  static constexpr uint32_t kPassDelay = 100;    // ms the loop sleeps per pass
+
+  // Makes `c` (may be null) the current picture and gives back the one it
+  // replaces. Dropping the result releases that picture once no frame holds
+  // it any more. Fetcher thread.
+  ImagePtr swapCur(ImagePtr c);
+
+  Clock& clock;
+  int32_t page = 0;               // list page requested last; fetcher only
+  std::deque<ImagePtr> images;    // found and not yet shown, page order; fetcher only
+  ImagePtr cur;                   // the current picture; guarded by curMu
+  std::mutex curMu;
+  std::atomic<bool> done{false};  // the end of the thread has been requested
+  std::atomic<uint32_t> loading{0};  // clock time the request under way began; 0: none
+  std::atomic<uint32_t> error{0};    // clock time a list page last came back empty; 0: never
+  std::atomic<bool> stop{false};     // paused
+  std::string msg;                // last message for the status line; display only
+  uint32_t msgTicks = 0;          // clock time msg was set; display only
+  std::atomic<int32_t> speed{0};  // interval between pictures in ms
+
+ private:
+  void postSpeed();
+};
+
+#endif  // ORVANE_SERIF_H_
