@@ -1,7 +1,6 @@
 #include "clipboard.h"
 
 #include "config.h"
-#include "console.h"
 
 std::string pageAddress(std::string_view p) {
   std::string url = "http://";
@@ -30,14 +29,14 @@ const char* failureLine(Clipboard::Result s) {
 
 }  // namespace
 
-bool clip(std::string_view p, Clipboard& cb) {
+bool clip(std::string_view p, Clipboard& cb, const std::function<void(std::string_view)>& console) {
   if (p.size() < 20) return false;
   const std::string url = pageAddress(p);
   Clipboard::Result s = cb.prepare(url);
   if (s == Clipboard::Result::ok) {
-    consoleLine("copying " + url);
+    console("copying " + url);
     s = cb.put();
   }
-  if (s != Clipboard::Result::ok) consoleLine(failureLine(s));
+  if (s != Clipboard::Result::ok) console(failureLine(s));
   return s == Clipboard::Result::ok;
 }

@@ -6,8 +6,11 @@
 #ifndef ORVANE_CLIPBOARD_H_
 #define ORVANE_CLIPBOARD_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "console.h"
 
 // The system clipboard as clip() drives it, in two steps: prepare() gets
 // memory for the text and fills it, put() takes the clipboard and hands it
@@ -38,12 +41,13 @@ class Clipboard {
 // least 20 characters.
 std::string pageAddress(std::string_view p);
 
-// Puts pageAddress(p) on `cb`, printing "copying <address>" as one console
-// line once the text is prepared, and the failed step's line ("GlobalAlloc
-// failed", "GlobalLock failed", "OpenClipboard failed") on failure. A path
-// shorter than 20 characters does nothing and prints nothing. Returns whether
-// the address is on the clipboard.
-bool clip(std::string_view p, Clipboard& cb);
+// Puts pageAddress(p) on `cb`, printing "copying <address>" as one line on
+// `console` once the text is prepared, and the failed step's line
+// ("GlobalAlloc failed", "GlobalLock failed", "OpenClipboard failed") on
+// failure. A path shorter than 20 characters does nothing and prints nothing.
+// Returns whether the address is on the clipboard.
+bool clip(std::string_view p, Clipboard& cb,
+          const std::function<void(std::string_view)>& console = consoleLine);
 
 #ifdef _WIN32
 // The Windows clipboard (clipboard_win.cc): CF_TEXT in a global memory block,

@@ -11,10 +11,9 @@
 // and SAVE_TARGETS convention), so that the address outlives the program.
 //
 // With SDL 1.2 the X events come as SDL_SYSWMEVENT events once they are
-// enabled (SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE)). Take them in an
-// event filter (SDL_SetEventFilter): SDL 1.2 builds the message on the stack
-// of its event dispatcher and queues only a pointer to it, which no longer
-// holds the event by the time SDL_PollEvent hands it out.
+// enabled (SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE)); the display and the
+// window come from SDL_GetWMInfo. SDL queues a copy of each message, valid
+// while the event is handled.
 //
 // Texts longer than the X server's largest request (megabytes; no INCR
 // transfers) are refused; addresses are far shorter.
