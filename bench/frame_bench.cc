@@ -1,0 +1,73 @@
+// One frame's drawing (fill, picture blit, title, blend, status) on an
+// 800 x 600 back buffer with SDL's dummy video driver, against copying three
+// frames' bytes with memcpy in the same run. Goal: under 4 times the copy.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "compare.h"
+#include "image.h"
+#include "serif.h"
+#include "viewer.h"
+
+namespace {
+
+const char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// A decoded GIF is an 8-bit palettised surface; speech bubbles are a few hundred pixels.
+SDL_Surface* gifLikePicture(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
+  SDL_Color pal[256];
+  for (int i = 0; i < 256; ++i) pal[i] = {Uint8(i), Uint8(255 - i), Uint8(i / 2), 0};
+  SDL_SetColors(s, pal, 0, 256);
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = Uint8((x ^ y) & 0xff);
+  SDL_UnlockSurface(s);
+  return s;
+}
+
+void BM_Frame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) < 0 || TTF_Init() < 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  View view;
+  if (!openWindow(view) || !(view.font = TTF_OpenFont(kFont, 30))) {
+    state.SkipWithError("no window or no font");
+    SDL_Quit();
+    return;
+  }
+  {
+    Serif serif;
+    serif.flipStop();  // status "PAUSE" in every frame
+    ImagePtr im = makeImage("今日のひとこと - a speech bubble", "/images/cache/a/b/c.gif");
+    im->surf = gifLikePicture(400, 300);
+    for (auto _ : state) drawFrame(view, serif, im.get());
+  }
+  TTF_CloseFont(view.font);
+  SDL_FreeSurface(view.scr);
+  TTF_Quit();
+  SDL_Quit();
+}
+
+void BM_CopyThreeFrames(benchmark::State& state) {
+  const size_t frame = 800 * 600 * 4;
+  std::vector<char> from(3 * frame, 1), to(3 * frame);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyThreeFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+ORVANE_COMPARE("frame", "BM_Frame/real_time", "BM_CopyThreeFrames/real_time");

@@ -1,0 +1,127 @@
+# Shell library of the window tests: an Xvfb of the test's own, the program
+# started in it, keys through xdotool, the close button through wm_delete,
+# screenshots through imagemagick. Source it, then call win_init.
+#
+#   win_init ORVANE WM_DELETE   work directory ($WORK, the program's working
+#                               directory), cleanup on exit, Xvfb on a free display
+#   orvane_start [VAR=value...] start the program ($ORVANE_PID); output in
+#                               $WORK/out.log and $WORK/err.log
+#   wait_window                 wait for the window named "orvane" ($WID; SDL's drawing
+#                               window inside it: $DRAW)
+#   send_keys KEY...            focus the window and type xdotool key names (q, Escape, shift+q)
+#   close_window                press the close button (WM_DELETE_WINDOW)
+#   wait_exit [SECONDS]         wait for the program to end; its exit code in $EXIT_CODE
+#   window_size                 prints the window's WIDTHxHEIGHT
+#   shown_in                    prints WIDTHxHEIGHT of the window the picture shows in:
+#                               the orvane window, or SDL's full-screen window
+#   screenshot FILE             the window as a PNG
+#   count_pixels FILE X Y W H RGB-TEST   pixels of the area for which the awk
+#                               test on r, g, b (0-255) holds, e.g. 'r>200 && g<60 && b<60'
+#   wait_for SECONDS CMD...     retry CMD every 0.1 s until it succeeds
+#   expect_eq WANT GOT WHAT / fail MESSAGE
+# Window tests run the program as a user would; waiting for it is polling.
+set -euo pipefail
+
+win_init() {
+  ORVANE=$1
+  WM_DELETE=$2
+  WORK=$(mktemp -d /tmp/orvane-window-XXXXXX)
+  ORVANE_PID=""
+  XVFB_PID=""
+  trap win_cleanup EXIT
+  xvfb_start
+}
+
+win_cleanup() {
+  local rc=$?
+  [[ -n "$ORVANE_PID" ]] && kill "$ORVANE_PID" 2>/dev/null || true
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+  exit "$rc"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$WORK"/out.log "$WORK"/err.log; do
+    [[ -s "$f" ]] && { echo "--- $(basename "$f")" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+expect_eq() {  # WANT GOT WHAT
+  [[ "$1" == "$2" ]] || fail "$3: wanted '$1', got '$2'"
+}
+
+wait_for() {  # SECONDS CMD...
+  local tries=$(($1 * 10))
+  shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    ((tries > 0)) || return 1
+    sleep 0.1
+  done
+}
+
+xvfb_start() {
+  # -displayfd: Xvfb picks a free display and writes its number once it accepts clients.
+  # -noreset: without it SDL_Init fails now and then.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+orvane_start() {
+  (cd "$WORK" && exec env "$@" "$ORVANE" >"$WORK/out.log" 2>"$WORK/err.log") &
+  ORVANE_PID=$!
+}
+
+running() { kill -0 "$ORVANE_PID" 2>/dev/null; }
+
+find_window() {
+  WID=$(xdotool search --name '^orvane$' 2>/dev/null | head -n1) && [[ -n "$WID" ]]
+}
+
+wait_window() {
+  WID=""
+  wait_for 15 find_window || fail "no window named orvane"
+  # The window is mapped and the program is in its loop once it shows its font line.
+  wait_for 15 grep -q ': loading font$' "$WORK/out.log" || fail "no font line"
+  DRAW=$(xwininfo -children -id "$WID" | awk '/child/ { getline; print $1; exit }')
+}
+
+send_keys() {
+  # Without a window manager keys go to the focused window, or the one under the pointer.
+  xdotool mousemove --window "$WID" 400 300
+  xdotool windowfocus --sync "$WID"
+  xdotool key --delay 100 "$@"
+}
+
+close_window() { "$WM_DELETE" "$WID"; }
+
+wait_exit() {  # [SECONDS]; not in $(...): the program is a child of this shell
+  wait_for "${1:-15}" eval '! running' || fail "the program did not end"
+  EXIT_CODE=0
+  wait "$ORVANE_PID" || EXIT_CODE=$?
+  ORVANE_PID=""
+}
+
+window_size() {
+  xdotool getwindowgeometry "$WID" | sed -n 's/^ *Geometry: *//p'
+}
+
+# SDL draws into a child of the named window ($DRAW, noted by wait_window); in
+# full screen it moves that child into a screen-sized window of its own.
+shown_in() {
+  local parent
+  parent=$(xwininfo -children -id "$DRAW" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  xwininfo -id "$parent" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+screenshot() { import -window "$WID" "$1"; }
+
+count_pixels() {  # FILE X Y W H RGB-TEST
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 txt:- |
+    awk -v FS='[(),]+' 'NR > 1 { r = $3; g = $4; b = $5; if ('"$6"') n++ } END { print n + 0 }'
+}
