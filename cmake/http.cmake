@@ -23,3 +23,10 @@ list(APPEND HTTP_TEST_SOURCES
   tests/http_response_test.cc
   tests/http_client_test.cc
   tests/http11_test.cc)
+
+# Http11 GET over loopback against libcurl (Debian's libcurl4-openssl-dev).
+pkg_check_modules(CURL QUIET IMPORTED_TARGET libcurl)
+if(CURL_FOUND)
+  list(APPEND BENCH_SOURCES bench/http_bench.cc)
+  list(APPEND BENCH_LIBS orvane_http PkgConfig::CURL)
+endif()

@@ -1,0 +1,71 @@
+// Runs every registered benchmark with the console reporter, then prints the
+// ratio line of each comparison (see compare.h).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+#include "compare.h"
+
+namespace orvane_bench {
+
+namespace {
+std::vector<Comparison>& registry() {
+  static std::vector<Comparison> all;
+  return all;
+}
+}  // namespace
+
+int compare(std::string name, std::string orvane, std::string reference) {
+  registry().push_back({std::move(name), std::move(orvane), std::move(reference)});
+  return 0;
+}
+
+const std::vector<Comparison>& comparisons() { return registry(); }
+
+}  // namespace orvane_bench
+
+namespace {
+
+// The console reporter, also noting the real time per iteration of each run.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
+      Time& t = times_[r.benchmark_name()];
+      t.sum += r.real_accumulated_time / static_cast<double>(r.iterations);
+      ++t.n;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Mean seconds per iteration, or a negative value when the run is unknown.
+  double seconds(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? -1 : it->second.sum / it->second.n;
+  }
+
+ private:
+  struct Time {
+    double sum = 0;
+    int n = 0;
+  };
+  std::map<std::string, Time> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const auto& c : orvane_bench::comparisons()) {
+    double a = reporter.seconds(c.orvane);
+    double b = reporter.seconds(c.reference);
+    if (a > 0 && b > 0) std::printf("%s: ratio %.3f\n", c.name.c_str(), a / b);
+  }
+  return 0;
+}
