@@ -6,8 +6,9 @@ add_library(orvane_viewer STATIC
   src/font.cc
   src/keys.cc
   src/viewer.cc
+  src/actions.cc
   src/error_report.cc)
-target_link_libraries(orvane_viewer PUBLIC orvane_fetcher orvane_fontlist orvane_base PkgConfig::SDL_TTF)
+target_link_libraries(orvane_viewer PUBLIC orvane_fetcher orvane_fontlist orvane_actions orvane_base PkgConfig::SDL_TTF)
 
 add_executable(orvane src/main.cc)
 target_link_libraries(orvane orvane_viewer)
@@ -17,6 +18,7 @@ set_target_properties(orvane PROPERTIES ENABLE_EXPORTS ON)
 list(APPEND ORVANE_TEST_SOURCES
   tests/font_test.cc
   tests/viewer_test.cc
+  tests/actions_test.cc
   tests/error_report_test.cc)
 list(APPEND ORVANE_TEST_LIBS orvane_viewer)
 

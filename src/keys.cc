@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "actions.h"
 #include "serif.h"
 #include "viewer.h"
 
@@ -20,6 +21,8 @@ const KeyBinding keyTable[] = {
     {SDLK_RIGHT, shorter},
     {SDLK_LEFT, longer},
     {SDLK_f, fullScreen},
+    {SDLK_c, clipAction},
+    {SDLK_s, saveAction},
 };
 
 }  // namespace
