@@ -72,6 +72,7 @@ bool interruptedCall(int e) { return e == EINTR; }
 int pollFds(PollFd* fds, unsigned long n, int ms) { return ::poll(fds, n, ms); }
 void closeSocket(Socket s) { ::close(s); }
 bool setNonBlocking(int fd) {
+  fcntl(fd, F_SETFD, FD_CLOEXEC);  // programs the process starts do not inherit it
   int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }

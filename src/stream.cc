@@ -104,6 +104,10 @@ void Stream::readRest(std::string& out) {
 }
 
 bool Stream::idle() {
-  if (pendingLf_ && readable()) dropPendingLf();
+  try {
+    if (pendingLf_ && readable()) dropPendingLf();
+  } catch (const std::exception&) {  // a failed connection is not idle
+    return false;
+  }
   return !readable();
 }

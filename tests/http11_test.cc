@@ -13,6 +13,11 @@
 #include "http11.h"
 #include "loopback_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>  // WSAECONNRESET
+#include <windows.h>
+#endif
+
 namespace {
 
 using Reply = LoopbackServer::Reply;
@@ -150,11 +155,18 @@ TEST(Http11Test, AHeldConnectionIsCheckedBeforeReuse) {
   }
 }
 
-#ifndef _WIN32
 TEST(Http11Test, AResetConnectionIsAnErrorInEveryFraming) {
-  const std::string reset = "unable to read from stream: " +
-                            std::system_category().message(ECONNRESET) + " (" +
-                            std::to_string(ECONNRESET) + ")";
+#ifdef _WIN32
+  // wine (8.0) reports a connection reset by the peer as an orderly end of the
+  // stream; Windows itself gives WSAECONNRESET.
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "wine hides resets";
+  const int code = WSAECONNRESET;
+#else
+  const int code = ECONNRESET;
+#endif
+  const std::string reset = "unable to read from stream: " + std::system_category().message(code) +
+                            " (" + std::to_string(code) + ")";
   const char* partial[] = {
       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc",
       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n64\r\nabc",
@@ -169,7 +181,6 @@ TEST(Http11Test, AResetConnectionIsAnErrorInEveryFraming) {
     EXPECT_FALSE(http.alive());
   }
 }
-#endif
 
 TEST(Http11Test, AnAnnouncedSizeIsNotTakenOnTrust) {
   LoopbackServer server(
@@ -211,7 +222,7 @@ TEST(Http11Test, InterruptCanComeFromAnyThreadAtAnyTime) {
     Http11 http("127.0.0.1", server.port());
     std::thread stopper([&] { http.interrupt(); });
     std::string error = errorOf([&] {
-      for (int k = 0; k < 5; ++k) http.get("/");
+      for (;;) http.get("/");  // until the sticky interruption ends it
     });
     stopper.join();
     EXPECT_NE(error.find("interrupted"), std::string::npos) << error;

@@ -42,7 +42,7 @@ class LoopbackServer {
   // without a reply.
   using Script = std::vector<std::vector<Reply>>;
   // Answers every request on every connection. Called on the connections'
-  // threads, possibly at the same time for different connections.
+  // threads, possibly at the same time for different connections; must not throw.
   using Handler = std::function<Reply(const std::string& request)>;
 
   explicit LoopbackServer(Script script);
