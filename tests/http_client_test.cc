@@ -13,10 +13,8 @@
 #include "http11.h"
 #include "loopback_server.h"
 
-#ifndef _WIN32
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <winsock2.h>  // WSAECONNREFUSED
 #endif
 
 namespace {
@@ -140,27 +138,21 @@ TEST(HttpClientTest, ResponsesOfAnyStatusAreReturned) {
   EXPECT_EQ(r.messageBody, "gone");
 }
 
-#ifndef _WIN32
-int unusedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);  // bound, never listening: connecting is refused
-  return ntohs(addr.sin_port);
-}
+// A port the loopback server listened on and gave up again: connecting is refused.
+int unusedPort() { return LoopbackServer(LoopbackServer::Script{}).port(); }
 
 TEST(HttpClientTest, RefusedConnectionCarriesTheSystemError) {
+#ifdef _WIN32
+  const int refused = WSAECONNREFUSED;
+#else
+  const int refused = ECONNREFUSED;
+#endif
   Http11 http("127.0.0.1", unusedPort());
   EXPECT_EQ(errorOf([&] { http.get("/"); }),
-            "Unable to connect socket: " + std::system_category().message(ECONNREFUSED) + " (" +
-                std::to_string(ECONNREFUSED) + ")");
+            "Unable to connect socket: " + std::system_category().message(refused) + " (" +
+                std::to_string(refused) + ")");
   EXPECT_FALSE(http.alive());
 }
-#endif
 
 TEST(HttpClientTest, WritingToAClosedPeerIsAnErrorNotASignal) {
   LoopbackServer server(LoopbackServer::Script{});  // reads one request, then closes
