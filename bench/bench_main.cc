@@ -2,6 +2,8 @@
 // ratio line of each comparison (see compare.h).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 
@@ -27,13 +29,18 @@ const std::vector<Comparison>& comparisons() { return registry(); }
 
 namespace {
 
-// The console reporter, also noting the real time per iteration of each run.
+// The console reporter, also noting the real time per iteration of each run
+// (or of the mean of the repetitions, when only aggregates are reported).
 class Reporter : public benchmark::ConsoleReporter {
  public:
+  explicit Reporter(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
-      Time& t = times_[r.benchmark_name()];
+      if (r.error_occurred || r.iterations == 0) continue;
+      bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+      if (r.run_type != Run::RT_Iteration && !mean) continue;
+      Time& t = (mean ? means_ : runs_)[r.run_name.str()];
       t.sum += r.real_accumulated_time / static_cast<double>(r.iterations);
       ++t.n;
     }
@@ -42,8 +49,11 @@ class Reporter : public benchmark::ConsoleReporter {
 
   // Mean seconds per iteration, or a negative value when the run is unknown.
   double seconds(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? -1 : it->second.sum / it->second.n;
+    for (const auto* times : {&runs_, &means_}) {
+      auto it = times->find(name);
+      if (it != times->end()) return it->second.sum / it->second.n;
+    }
+    return -1;
   }
 
  private:
@@ -51,7 +61,8 @@ class Reporter : public benchmark::ConsoleReporter {
     double sum = 0;
     int n = 0;
   };
-  std::map<std::string, Time> times_;
+  std::map<std::string, Time> runs_;
+  std::map<std::string, Time> means_;
 };
 
 }  // namespace
@@ -59,7 +70,7 @@ class Reporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Reporter reporter;
+  Reporter reporter(isatty(STDOUT_FILENO) ? Reporter::OO_ColorTabular : Reporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const auto& c : orvane_bench::comparisons()) {
