@@ -37,7 +37,8 @@ if(HTTP_TEST_SOURCES)
   # The HTTP client's unit tests: response framing table, request texts, loopback exchanges.
   add_executable(http_tests ${HTTP_TEST_SOURCES})
   target_link_libraries(http_tests orvane_http orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  orvane_gtest(http_tests DISCOVERY_TIMEOUT 60)
+  # The client's threads (interrupt, loopback server) also run under ThreadSanitizer.
+  orvane_gtest(http_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "http;tsan")
 endif()
 
 if(ORVANE_TEST_SOURCES AND NOT WIN32)
