@@ -14,3 +14,10 @@ add_library(orvane_fetcher STATIC src/sdl_clock.cc src/thread.cc src/image.cc sr
 target_link_libraries(orvane_fetcher PUBLIC orvane_base PkgConfig::SDL Threads::Threads)
 list(APPEND ORVANE_TEST_SOURCES tests/serif_test.cc)
 list(APPEND ORVANE_TEST_LIBS orvane_fetcher)
+
+# The fetcher's source of pictures: list pages and GIFs through the HTTP client.
+target_link_libraries(orvane_fetcher PUBLIC orvane_http orvane_scrape)
+list(APPEND ORVANE_TEST_SOURCES tests/serif_fetch_test.cc)
+# The fetcher's threaded tests, also run under ThreadSanitizer (ctest -L tsan).
+add_test(NAME fetcher_threads COMMAND orvane_tests --gtest_filter=SerifRun.*:SerifConcurrency.*)
+set_tests_properties(fetcher_threads PROPERTIES LABELS tsan ENVIRONMENT SDL_VIDEODRIVER=dummy)

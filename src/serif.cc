@@ -1,9 +1,20 @@
 #include "serif.h"
 
+#include <exception>
 #include <limits>
 #include <utility>
 
-Serif::Serif(Clock& clock) : clock(clock) { speed = kStartSpeed; }
+#include "console.h"
+#include "decode.h"
+
+Serif::Serif(Clock& clock, std::string host, int port)
+    : clock(clock),
+      h(std::make_unique<Http11>(host, port)),
+      ownScraper_(host == serviceHost ? nullptr : std::make_unique<Scraper>(host)),
+      scraper_(ownScraper_ ? ownScraper_.get() : &serviceScraper()) {
+  h->close(true);
+  speed = kStartSpeed;
+}
 
 Serif::~Serif() {
   end();
@@ -11,8 +22,57 @@ Serif::~Serif() {
 }
 
 int Serif::run() {
-  while (!done) clock.delay(kPassDelay);
+  uint32_t prevTicks = 0;  // clock time of the last swap
+  while (!done) {
+    try {
+      uint32_t ticks = clock.ticks();
+      // `cur` is written on this thread only, so reading it here needs no lock.
+      if (!stop && (!cur || prevTicks + static_cast<uint32_t>(speed) < ticks)) {
+        // Dropping the replaced picture frees its surface and bytes, at once
+        // or when the frame that holds it ends.
+        swapCur(search()).reset();
+        prevTicks = clock.ticks();
+      }
+    } catch (const std::exception& e) {
+      consoleLine(e.what());
+    } catch (...) {
+      consoleLine("unknown error");
+    }
+    clock.delay(kPassDelay);
+  }
   return 0;
+}
+
+std::string Serif::http_get(const std::string& p) {
+  consoleLine(p);
+  loading = clock.ticks();
+  HttpResponse res = h->get(p);
+  loading = 0;
+  return std::move(res.messageBody);
+}
+
+ImagePtr Serif::search() {
+  if (error != 0 && clock.ticks() < error + kBackOff) return nullptr;
+  if (images.empty()) {
+    // The counter moves on only once the page has come back with pictures:
+    // a failed request or an empty page is asked for again.
+    const int32_t next = page + 1;
+    const std::string c = http_get("/seriflist/?page=" + std::to_string(next));
+    for (ScrapedLink& l : scraper_->scrape(c)) images.push_back(makeImage(std::move(l.title), std::move(l.path)));
+    if (images.empty()) {
+      error = clock.ticks();
+      return nullptr;
+    }
+    page = next;
+    error = 0;  // recovered: the status no longer shows "ERROR"
+  }
+  ImagePtr im = std::move(images.front());
+  images.pop_front();
+  std::string c = http_get(im->path);
+  if (c.empty()) return nullptr;  // dropped; it has left the queue already
+  im->surf = mem2surf(c);
+  im->gif = std::move(c);
+  return im;
 }
 
 ImagePtr Serif::get() {
@@ -26,7 +86,10 @@ ImagePtr Serif::swapCur(ImagePtr c) {
   return c;
 }
 
-void Serif::end() { done = true; }
+void Serif::end() {
+  done = true;
+  h->interrupt();
+}
 
 void Serif::flipStop() { stop = !stop; }
 

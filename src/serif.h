@@ -16,36 +16,57 @@
 // The picture get() hands out is shared (see image.h): the fetcher releases
 // a replaced picture by dropping its reference, so the frame that took it
 // keeps it whole until the frame is done with it.
+//
+// Where the pictures come from: search() pages through the list pages
+// (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
+// in page order and downloads one queued picture per call. A page is asked
+// for only when the queue is empty; the counter moves on only when a page
+// yielded pictures, so a failed or empty page is asked for again (an empty
+// one after a 30 s back-off, which also sets the lasting "ERROR" until a
+// page yields pictures again).
 #ifndef ORVANE_SERIF_H_
 #define ORVANE_SERIF_H_
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "clock.h"
+#include "config.h"
+#include "http11.h"
 #include "image.h"
+#include "scrape.h"
 #include "sdl_clock.h"
 #include "thread.h"
 
 class Serif : public Thread {
  public:
   // Initial state: no picture, not paused, interval 10000 ms. The thread
-  // does not run until start(). `clock` must outlive the Serif.
-  explicit Serif(Clock& clock = sdlClock());
+  // does not run until start(). `clock` must outlive the Serif. Requests go
+  // to `host` and `port` over an Http11 client that asks the server to close
+  // the connection after each response; the scraped links must be on `host`.
+  // Nothing is connected here.
+  explicit Serif(Clock& clock = sdlClock(), std::string host = serviceHost, int port = servicePort);
 
   // Ends the thread and waits for it, if the owner has not done so.
   ~Serif() override;
 
   // Thread body: one pass about every 100 ms until end() is called. Returns 0.
+  // A pass fetches the next picture (search) when none is current or the
+  // interval has passed since the last swap, unless paused; it swaps it in
+  // even when there is none, and drops the replaced one. A failure's text is
+  // written as one console line and the next pass tries again.
   int run() override;
 
   // The current picture, or null. Thread-safe.
   virtual ImagePtr get();
 
   // Asks the thread to leave its loop before its next pass; does not wait.
+  // A request in progress fails at once (the client is interrupted), so
+  // wait() is not held up by a stalled server. Thread-safe.
   virtual void end();
 
   // Pauses or resumes the slideshow.
@@ -73,6 +94,19 @@ class Serif : public Thread {
   static constexpr int32_t kSpeedFloor = 5000;
   static constexpr uint32_t kMsgTime = 500;      // ms a message stays the status
   static constexpr uint32_t kPassDelay = 100;    // ms the loop sleeps per pass
+  static constexpr uint32_t kBackOff = 30000;    // ms without requests after an empty list page
+
+  // One GET of `p` through `h`: writes `p` as a console line, marks the
+  // request as loading, and returns the response's body whatever its status.
+  // The client's failures pass through; `loading` then keeps its start time.
+  // Fetcher thread.
+  virtual std::string http_get(const std::string& p);
+
+  // The next picture, downloaded and decoded (its surface null when the bytes
+  // do not decode), or null when there is none now: within the back-off,
+  // after an empty list page, or when the picture's body was empty. The
+  // client's failures pass through. Fetcher thread.
+  virtual ImagePtr search();
 
   // Makes `c` (may be null) the current picture and gives back the one it
   // replaces. Dropping the result releases that picture once no frame holds
@@ -80,7 +114,8 @@ class Serif : public Thread {
   ImagePtr swapCur(ImagePtr c);
 
   Clock& clock;
-  int32_t page = 0;               // list page requested last; fetcher only
+  std::unique_ptr<Http11> h;      // every request goes through it; fetcher only (but see end)
+  int32_t page = 0;               // last list page that yielded pictures; fetcher only
   std::deque<ImagePtr> images;    // found and not yet shown, page order; fetcher only
   ImagePtr cur;                   // the current picture; guarded by curMu
   std::mutex curMu;
@@ -94,6 +129,9 @@ class Serif : public Thread {
 
  private:
   void postSpeed();
+
+  std::unique_ptr<Scraper> ownScraper_;  // for a host other than serviceHost
+  const Scraper* scraper_;               // the links of `host`
 };
 
 #endif  // ORVANE_SERIF_H_

@@ -118,6 +118,7 @@ TEST(SerifCommands, FlipStopAndEnd) {
 TEST(SerifThread, LoopEndsAfterEndAndDelaysThroughTheClock) {
   FakeClock clock;
   ProbeSerif s(clock);
+  s.flipStop();  // paused: the loop passes without fetching from the build's host
   s.start();
   while (clock.delays() < 3) std::this_thread::yield();
   s.end();
