@@ -21,3 +21,10 @@ list(APPEND ORVANE_TEST_SOURCES tests/serif_fetch_test.cc)
 # The fetcher's threaded tests, also run under ThreadSanitizer (ctest -L tsan).
 add_test(NAME fetcher_threads COMMAND orvane_tests --gtest_filter=SerifRun.*:SerifConcurrency.*)
 set_tests_properties(fetcher_threads PROPERTIES LABELS tsan ENVIRONMENT SDL_VIDEODRIVER=dummy)
+
+# A stand-in for the picture service on 127.0.0.1, serving samples/ (demo, window tests).
+if(NOT WIN32)
+  add_executable(orvane_sample_service tools/sample_service.cc)
+  target_compile_definitions(orvane_sample_service PRIVATE ORVANE_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
+  target_link_libraries(orvane_sample_service orvane_testsupport)
+endif()

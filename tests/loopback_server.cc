@@ -72,7 +72,9 @@ std::size_t requestLength(const std::string& buf) {
 
 LoopbackServer::LoopbackServer(Script script) : script_(std::move(script)) { start(); }
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) { start(); }
+LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)), port_(port) {
+  start();
+}
 
 void LoopbackServer::start() {
   startSockets();
@@ -80,6 +82,13 @@ void LoopbackServer::start() {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+#ifndef _WIN32
+  if (port_ != 0) {
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
+#endif
   socklen_t len = sizeof addr;
   if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 64) != 0 ||
       ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {

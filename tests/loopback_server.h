@@ -46,7 +46,9 @@ class LoopbackServer {
   using Handler = std::function<Reply(const std::string& request)>;
 
   explicit LoopbackServer(Script script);
-  explicit LoopbackServer(Handler handler);
+  // `port` 0: one the system picks. Another port is bound with SO_REUSEADDR
+  // (POSIX), so a server can follow one that just closed connections on it.
+  explicit LoopbackServer(Handler handler, int port = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;

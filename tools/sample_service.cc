@@ -1,0 +1,180 @@
+// A stand-in for the picture service on 127.0.0.1, for the demo and the
+// end-to-end tests. It serves the bundled sample pictures:
+//   /seriflist/?page=N   list page N: markup around image tags for a few pictures,
+//                        addresses on HOST; pages after the last have no pictures
+//   /images/cache/....gif the pictures listed in samples/titles.tsv
+//   anything else        404
+// A request that asks for Connection: close gets it, and the connection is
+// closed after the response; otherwise the connection is kept for the next one.
+//
+// Usage: orvane_sample_service PORT [HOST [SAMPLES_DIR]]
+//   PORT 0 lets the system pick one. The port listened on is printed as one line
+//   on standard output once the service accepts connections. HOST defaults to
+//   127.0.0.1, SAMPLES_DIR to the source tree's samples/. Runs until SIGINT or SIGTERM.
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "loopback_server.h"
+
+namespace {
+
+constexpr size_t kPerPage = 4;
+
+struct Picture {
+  std::string path;   // /images/cache/....gif
+  std::string title;  // UTF-8, no double quote
+  std::string gif;
+};
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw std::runtime_error("reading " + name + ": cannot open");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<Picture> loadSamples(const std::string& dir) {
+  std::vector<Picture> pics;
+  std::istringstream tsv(readFile(dir + "/titles.tsv"));
+  std::string line;
+  while (std::getline(tsv, line)) {
+    if (line.empty()) continue;
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find('"') != std::string::npos)
+      throw std::runtime_error(dir + "/titles.tsv: bad line: " + line);
+    Picture p{line.substr(0, tab), line.substr(tab + 1), {}};
+    p.gif = readFile(dir + p.path);
+    pics.push_back(std::move(p));
+  }
+  if (pics.empty()) throw std::runtime_error(dir + "/titles.tsv: no pictures");
+  return pics;
+}
+
+int le16(const std::string& b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+
+class SampleService {
+ public:
+  SampleService(std::vector<Picture> pics, std::string host) : pics_(std::move(pics)), host_(std::move(host)) {
+    for (size_t i = 0; i < pics_.size(); ++i) byPath_[pics_[i].path] = i;
+  }
+
+  // The response to one request (its head, up to the empty line).
+  LoopbackServer::Reply respond(const std::string& request) const {
+    std::string head = request;
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool close = head.find("\nconnection: close\r") != std::string::npos;
+    const std::string connection = close ? "close" : "keep-alive";
+    return {body(requestTarget(request), connection), close ? LoopbackServer::Reply::kClose
+                                                             : LoopbackServer::Reply::kKeepOpen};
+  }
+
+ private:
+  static std::string requestTarget(const std::string& request) {
+    size_t sp1 = request.find(' ');
+    if (sp1 == std::string::npos) return "";
+    size_t sp2 = request.find_first_of(" \r\n", sp1 + 1);
+    return request.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
+  }
+
+  std::string body(const std::string& target, const std::string& connection) const {
+    const std::string list = "/seriflist/?page=";
+    if (target.compare(0, list.size(), list) == 0) {
+      const std::string n = target.substr(list.size());
+      long page = 0;
+      if (!n.empty() && n.size() < 9 && n.find_first_not_of("0123456789") == std::string::npos)
+        page = std::strtol(n.c_str(), nullptr, 10);
+      return response("200 OK", "text/html; charset=utf-8", connection, listPage(page));
+    }
+    auto it = byPath_.find(target);
+    if (it != byPath_.end()) return response("200 OK", "image/gif", connection, pics_[it->second].gif);
+    return response("404 Not Found", "text/html; charset=utf-8", connection,
+                    "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n");
+  }
+
+  static std::string response(const std::string& status, const std::string& type, const std::string& connection,
+                              const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: " + connection + "\r\n\r\n" + body;
+  }
+
+  // Page markup in the manner of the service: header, navigation and footer
+  // around one list item per picture, with a few image tags that are no links.
+  std::string listPage(long page) const {
+    std::string h = "http://" + host_;
+    std::string s =
+        "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>Hatena Serif - page " + std::to_string(page) + "</title>\n"
+        "<link rel=\"stylesheet\" href=\"" + h + "/css/serif.css\">\n</head>\n<body>\n"
+        "<div id=\"header\"><a href=\"" + h + "/\"><img src=\"" + h +
+        "/images/logo.gif\" alt=\"Hatena Serif\" width=\"160\" height=\"40\"></a></div>\n"
+        "<ul class=\"seriflist\">\n";
+    size_t first = page > 0 ? static_cast<size_t>(page - 1) * kPerPage : pics_.size();
+    for (size_t i = first; i < pics_.size() && i < first + kPerPage; ++i) {
+      const Picture& p = pics_[i];
+      std::string user = p.path.substr(14, p.path.find('/', 14) - 14);
+      // The picture's page: its path without "/images/cache" and ".gif".
+      s += "<li class=\"serif\"><a href=\"" + h + p.path.substr(13, p.path.size() - 17) + "/\">"
+           "<img alt=\"" + p.title + " - Hatena Serif\" src=\"" + h + p.path + "\" width=\"" +
+           std::to_string(le16(p.gif, 6)) + "\" height=\"" + std::to_string(le16(p.gif, 8)) +
+           "\" class=\"serif-image\"></a>\n<span class=\"user\"><img src=\"" + h + "/users/" + user +
+           "/icon.gif\" alt=\"" + user + "\" width=\"16\" height=\"16\"> " + user + "</span></li>\n";
+    }
+    s += "</ul>\n<div class=\"pager\">";
+    if (page > 1) s += "<a href=\"/seriflist/?page=" + std::to_string(page - 1) + "\">prev</a> ";
+    s += "<a href=\"/seriflist/?page=" + std::to_string(page + 1) + "\">next</a></div>\n"
+         "<div id=\"footer\">(C) sample service</div>\n</body>\n</html>\n";
+    return s;
+  }
+
+  std::vector<Picture> pics_;
+  std::string host_;
+  std::map<std::string, size_t> byPath_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 4) {
+    std::cerr << "usage: " << argv[0] << " PORT [HOST [SAMPLES_DIR]]\n";
+    return 2;
+  }
+  try {
+    const int port = std::stoi(argv[1]);
+    const std::string host = argc > 2 ? argv[2] : "127.0.0.1";
+    const std::string dir = argc > 3 ? argv[3] : ORVANE_SAMPLES_DIR;
+    const SampleService service(loadSamples(dir), host);
+
+    // Block the stop signals before the server's threads exist, so they all
+    // inherit the mask and only sigwait below sees them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    LoopbackServer server([&service](const std::string& request) { return service.respond(request); }, port);
+    std::cout << server.port() << std::endl;
+    int sig = 0;
+    sigwait(&stop, &sig);
+  } catch (const std::exception& e) {
+    std::cerr << argv[0] << " " << argv[1] << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
