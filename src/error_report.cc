@@ -1,14 +1,42 @@
 #include "error_report.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <execinfo.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// Windows has no execinfo: the frames come from CaptureStackBackTrace and
+// stand as bare addresses. One block holds the pointers and their texts, so
+// that the caller frees it whole, as glibc's.
+int backtrace(void** frames, int n) {
+  return CaptureStackBackTrace(0, static_cast<DWORD>(n), frames, nullptr);
+}
+
+char** backtrace_symbols(void* const* frames, int n) {
+  const size_t len = 2 * sizeof(void*) + 3;  // "0x", the hex digits, NUL
+  char** syms = static_cast<char**>(std::malloc(n * (sizeof(char*) + len)));
+  if (!syms) return nullptr;
+  char* text = reinterpret_cast<char*>(syms + n);
+  for (int i = 0; i < n; ++i, text += len) {
+    auto address = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(frames[i]));
+    std::snprintf(text, len, "0x%llx", address);
+    syms[i] = text;
+  }
+  return syms;
+}
+#endif
 
 std::string demangle(const char* name) {
   int status = 0;
