@@ -24,6 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # --define-prefix lets an unpacked tree (MSYS2's mingw64/, say) sit anywhere.
 set(ORVANE_MINGW_PREFIX /usr/${MINGW_TRIPLE} CACHE PATH "Root of the libraries built for Windows")
 list(APPEND CMAKE_FIND_ROOT_PATH ${ORVANE_MINGW_PREFIX})
+# The compiler checks' projects read this file again and share the environment: they
+# must see the same prefix.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVANE_MINGW_PREFIX)
 set(ENV{PKG_CONFIG_LIBDIR} "${ORVANE_MINGW_PREFIX}/lib/pkgconfig:${ORVANE_MINGW_PREFIX}/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_ARGN --define-prefix)
