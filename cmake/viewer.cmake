@@ -2,6 +2,7 @@
 # error report; and the orvane program.
 pkg_check_modules(SDL_TTF REQUIRED IMPORTED_TARGET SDL_ttf)
 add_library(orvane_viewer STATIC
+  src/blend.cc
   src/render.cc
   src/font.cc
   src/keys.cc
@@ -16,6 +17,7 @@ target_link_libraries(orvane orvane_viewer)
 set_target_properties(orvane PROPERTIES ENABLE_EXPORTS ON)
 
 list(APPEND ORVANE_TEST_SOURCES
+  tests/blend_test.cc
   tests/font_test.cc
   tests/viewer_test.cc
   tests/actions_test.cc

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "blend.h"
 #include "font.h"
 #include "image.h"
 #include "render.h"
@@ -70,7 +71,7 @@ void drawFrame(View& s, Serif& serif, const Image* im) {
     SDL_BlitSurface(im->surf, nullptr, s.scr, &dr);
     render(s.font, s.scr, im->title, kTitleX, kTitleY, 255, 255, 255);
   }
-  SDL_BlitSurface(s.scr, nullptr, s.dpy, nullptr);
+  blendOnto(s.scr, s.dpy);
   std::string status = serif.status();
   if (!status.empty())
     render(s.font, s.dpy, status, s.scr->w - kStatusRight, s.scr->h - kStatusBottom, 255, 0, 0);
