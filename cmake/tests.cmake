@@ -38,7 +38,7 @@ if(HTTP_TEST_SOURCES)
   add_executable(http_tests ${HTTP_TEST_SOURCES})
   target_link_libraries(http_tests orvane_http orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # The client's threads (interrupt, loopback server) also run under ThreadSanitizer.
-  orvane_gtest(http_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "http;tsan")
+  orvane_gtest(http_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS tsan)
 endif()
 
 if(ORVANE_TEST_SOURCES AND NOT WIN32)
