@@ -28,3 +28,13 @@ if(NOT WIN32)
   target_compile_definitions(orvane_sample_service PRIVATE ORVANE_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
   target_link_libraries(orvane_sample_service orvane_testsupport)
 endif()
+
+if(ORVANE_WINDOW_TESTS AND NOT WIN32)
+  # The slideshow end to end under Xvfb against the sample service on the build's port.
+  add_test(NAME window_e2e_slideshow
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/window/e2e_slideshow.sh $<TARGET_FILE:orvane>
+                   $<TARGET_FILE:wm_delete> $<TARGET_FILE:orvane_sample_service> ${ORVANE_SERVICE_PORT}
+                   ${CMAKE_SOURCE_DIR}/samples ${CMAKE_BINARY_DIR}/screenshot.png)
+  set_tests_properties(window_e2e_slideshow PROPERTIES LABELS window TIMEOUT 120
+                       RESOURCE_LOCK orvane_service_port)
+endif()
