@@ -38,3 +38,14 @@ if(ORVANE_WINDOW_TESTS AND NOT WIN32)
   set_tests_properties(window_e2e_slideshow PROPERTIES LABELS window TIMEOUT 120
                        RESOURCE_LOCK orvane_service_port)
 endif()
+
+# Benchmarks: scraping a 1 MB list page; in a build for a local service also the
+# time from the program's start to its first request (bench/startup runs it).
+list(APPEND BENCH_SOURCES bench/scrape_bench.cc)
+list(APPEND BENCH_LIBS orvane_scrape)
+if(ORVANE_SERVICE_HOST STREQUAL "127.0.0.1" AND NOT WIN32)
+  list(APPEND BENCH_SOURCES bench/startup_bench.cc)
+  list(APPEND BENCH_LIBS orvane_testsupport orvane_base)
+  set_source_files_properties(bench/startup_bench.cc PROPERTIES
+                              COMPILE_DEFINITIONS "ORVANE_PROGRAM=\"$<TARGET_FILE:orvane>\"")
+endif()
