@@ -4,6 +4,10 @@
 // page (on the hostile one it overflows its stack).
 #include <benchmark/benchmark.h>
 
+// g++ 12 with AddressSanitizer warns falsely inside libstdc++'s regex compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <string>
 
