@@ -1,4 +1,4 @@
-# (filled in by the fetcher work)
+# The picture fetcher: scraping, decoding, Serif and its loop; the sample service.
 
 # Scraping the list pages and decoding the downloaded pictures (no window needed).
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
