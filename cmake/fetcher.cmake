@@ -37,6 +37,13 @@ if(ORVANE_WINDOW_TESTS AND NOT WIN32)
                    ${CMAKE_SOURCE_DIR}/samples ${CMAKE_BINARY_DIR}/screenshot.png)
   set_tests_properties(window_e2e_slideshow PROPERTIES LABELS window TIMEOUT 120
                        RESOURCE_LOCK orvane_service_port)
+  # The s and c keys on the shown picture: the saved bytes, the address on the clipboard.
+  add_test(NAME window_save_clip
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/window/save_clip.sh $<TARGET_FILE:orvane>
+                   $<TARGET_FILE:wm_delete> $<TARGET_FILE:orvane_sample_service> ${ORVANE_SERVICE_PORT}
+                   ${CMAKE_SOURCE_DIR}/samples)
+  set_tests_properties(window_save_clip PROPERTIES LABELS window TIMEOUT 120
+                       RESOURCE_LOCK orvane_service_port)
 endif()
 
 # Benchmarks: scraping a 1 MB list page; in a build for a local service also the

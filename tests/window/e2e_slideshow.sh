@@ -8,15 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 service=$3 port=$4 samples=$5 keep=${6:-}
-SERVICE_PID=""
-e2e_cleanup() {
-  local rc=$?
-  set +e  # so that handing the status on below does not end the trap early
-  [[ -n $SERVICE_PID ]] && kill "$SERVICE_PID" 2>/dev/null
-  (exit "$rc")
-  win_cleanup
-}
-trap e2e_cleanup EXIT
 
 # The first two sample pictures, in list order (samples/titles.tsv).
 first=/images/cache/mochi/20240105/k3f9a2.gif    # 480 x 320, background #2a9d8f
@@ -36,9 +27,7 @@ requested() { grep -c '^/images/cache/' "$WORK/out.log" || true; }
 at_least() { (( $(requested) >= $1 )); }
 now() { date +%s.%N; }
 
-"$service" "$port" 127.0.0.1 "$samples" >"$WORK/service.port" 2>"$WORK/service.log" &
-SERVICE_PID=$!
-wait_for 10 test -s "$WORK/service.port" || fail "the sample service did not start: $(cat "$WORK/service.log")"
+service_start "$service" "$port" "$samples"
 
 orvane_start
 wait_window

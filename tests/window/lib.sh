@@ -4,6 +4,8 @@
 #
 #   win_init ORVANE WM_DELETE   work directory ($WORK, the program's working
 #                               directory), cleanup on exit, Xvfb on a free display
+#   service_start SERVICE PORT SAMPLES   the sample service on 127.0.0.1:PORT
+#                               ($SERVICE_PID), stopped by the cleanup
 #   orvane_start [VAR=value...] start the program ($ORVANE_PID); output in
 #                               $WORK/out.log and $WORK/err.log
 #   wait_window                 wait for the window named "orvane" ($WID; SDL's drawing
@@ -28,6 +30,7 @@ win_init() {
   WORK=$(mktemp -d /tmp/orvane-window-XXXXXX)
   ORVANE_PID=""
   XVFB_PID=""
+  SERVICE_PID=""
   trap win_cleanup EXIT
   xvfb_start
 }
@@ -35,6 +38,7 @@ win_init() {
 win_cleanup() {
   local rc=$?
   [[ -n "$ORVANE_PID" ]] && kill "$ORVANE_PID" 2>/dev/null || true
+  [[ -n "$SERVICE_PID" ]] && kill "$SERVICE_PID" 2>/dev/null || true
   [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -70,6 +74,12 @@ xvfb_start() {
   XVFB_PID=$!
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+service_start() {  # SERVICE PORT SAMPLES
+  "$1" "$2" 127.0.0.1 "$3" >"$WORK/service.port" 2>"$WORK/service.log" &
+  SERVICE_PID=$!
+  wait_for 10 test -s "$WORK/service.port" || fail "the sample service did not start: $(cat "$WORK/service.log")"
 }
 
 orvane_start() {

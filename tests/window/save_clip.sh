@@ -7,8 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 service=$3 port=$4 samples=$5
-SERVICE_PID=""
-trap 'rc=$?; [[ -n "$SERVICE_PID" ]] && kill "$SERVICE_PID" 2>/dev/null; (exit $rc); win_cleanup' EXIT
 mkdir "$WORK/save"
 
 # No service yet, so no picture can arrive.
@@ -21,9 +19,7 @@ expect_eq 0 "$EXIT_CODE" "exit code without a picture"
 grep -q '^copying ' "$WORK/out.log" && fail "c copied without a picture"
 expect_eq "" "$(ls -A "$WORK/save")" "files in save/ without a picture"
 
-"$service" "$port" 127.0.0.1 "$samples" >"$WORK/service.port" 2>"$WORK/service.log" &
-SERVICE_PID=$!
-wait_for 10 test -s "$WORK/service.port" || fail "the sample service did not start"
+service_start "$service" "$port" "$samples"
 
 orvane_start
 wait_window
