@@ -47,7 +47,7 @@ if(ORVANE_WINDOW_TESTS AND NOT WIN32)
 endif()
 
 # Benchmarks: scraping a 1 MB list page; in a build for a local service also the
-# time from the program's start to its first request (bench/startup runs it).
+# time from the program's start to its first request.
 list(APPEND BENCH_SOURCES bench/scrape_bench.cc)
 list(APPEND BENCH_LIBS orvane_scrape)
 if(ORVANE_SERVICE_HOST STREQUAL "127.0.0.1" AND NOT WIN32)
