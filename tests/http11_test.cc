@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "error_text.h"
 #include "http11.h"
 #include "loopback_server.h"
 
@@ -22,15 +23,6 @@ namespace {
 
 using Reply = LoopbackServer::Reply;
 using Script = LoopbackServer::Script;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 std::string ok(const std::string& body, const std::string& fields = "") {
   return LoopbackServer::response(body, fields);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "error_text.h"
 #include "http09.h"
 #include "http10.h"
 #include "http11.h"
@@ -20,15 +21,6 @@
 namespace {
 
 using Reply = LoopbackServer::Reply;
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 enum Variant { k09, k10, k11, k11Close };
 
