@@ -32,6 +32,8 @@ void closeClipboard() {}
 
 std::unique_ptr<X11Clipboard> x11;
 
+int selectionEventsOnly(const SDL_Event* ev) { return keepEvent(*ev) ? 1 : 0; }
+
 // The window SDL keeps for the whole run (the drawing window inside it is
 // moved around by full-screen switches); without X11 (another video driver)
 // a clipboard that cannot be taken.
@@ -40,6 +42,7 @@ Clipboard& systemClipboard() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11) {
+      SDL_SetEventFilter(selectionEventsOnly);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       x11 = std::make_unique<X11Clipboard>(info.info.x11.display, info.info.x11.wmwindow);
     } else {
@@ -61,6 +64,16 @@ void closeClipboard() {
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+bool keepEvent(const SDL_Event& ev) {
+  if (ev.type != SDL_SYSWMEVENT) return true;
+  const SDL_SysWMmsg* m = ev.syswm.msg;
+  if (!m || m->subsystem != SDL_SYSWM_X11) return false;
+  const int t = m->event.xevent.type;
+  return t == SelectionRequest || t == SelectionClear || t == SelectionNotify;
+}
+#endif
 
 void saveAction(Frame& f) {
   if (!f.im) return;

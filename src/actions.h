@@ -27,6 +27,14 @@ void clipAction(Frame& f);
 // For tests.
 void useClipboard(Clipboard* cb);
 
+#ifndef _WIN32
+// The event filter installed with the X11 clipboard. Once SYSWM events are on,
+// SDL 1.2 queues one for every X event besides its own event, and its queue
+// holds 128: pointer motion alone could then crowd key presses out of a frame.
+// Keeps every event but the SYSWM ones that are not selection traffic.
+bool keepEvent(const SDL_Event& ev);
+#endif
+
 // The viewer's hooks for the clipboard: SYSWM events go to the X11 clipboard;
 // at shutdown the text goes to the clipboard manager (waiting up to a second)
 // and the clipboard is closed, before SDL closes the display.

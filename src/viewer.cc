@@ -130,6 +130,8 @@ int runViewer(const ViewerHooks& hooks) {
     return 1;
   };
   if (!openWindow(view)) return fail();
+  // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 
   std::string fontname = getFontname();
   if (fontname.empty()) {

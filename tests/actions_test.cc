@@ -19,6 +19,9 @@
 #include "image.h"
 #include "serif.h"
 
+// Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
+#include <SDL_syswm.h>
+
 namespace {
 
 struct RecordingSerif : Serif {
@@ -144,6 +147,30 @@ TEST_F(ActionsTest, WithoutAnXDisplayTheClipboardCannotBeTaken) {
   SDL_Quit();
   EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
   EXPECT_TRUE(serif.msgs.empty());
+}
+
+// Only selection traffic of the X events passes the filter; SDL's own events all do.
+TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
+  SDL_Event key = {};
+  key.type = SDL_KEYDOWN;
+  EXPECT_TRUE(keepEvent(key));
+
+  SDL_Event bare = {};
+  bare.type = SDL_SYSWMEVENT;
+  EXPECT_FALSE(keepEvent(bare));
+
+  struct Row { int xtype; bool kept; };
+  for (Row r : {Row{SelectionRequest, true}, Row{SelectionClear, true}, Row{SelectionNotify, true},
+                Row{MotionNotify, false}, Row{Expose, false}, Row{PropertyNotify, false}}) {
+    SDL_SysWMmsg msg = {};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.event.xevent.type = r.xtype;
+    SDL_Event ev = {};
+    ev.type = SDL_SYSWMEVENT;
+    ev.syswm.msg = &msg;
+    EXPECT_EQ(keepEvent(ev), r.kept) << "X event type " << r.xtype;
+  }
 }
 #endif
 
