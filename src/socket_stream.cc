@@ -31,7 +31,26 @@ int lastError() { return WSAGetLastError(); }
 bool wouldBlock(int e) { return e == WSAEWOULDBLOCK; }
 bool connecting(int e) { return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS; }
 bool interruptedCall(int e) { return e == WSAEINTR; }
-int pollFds(PollFd* fds, unsigned long n, int ms) { return WSAPoll(fds, n, ms); }
+// select, not WSAPoll: before Windows 10 version 2004 WSAPoll never reports a
+// failed connect, which select puts in the exception set.
+int pollFds(PollFd* fds, unsigned long n, int ms) {
+  fd_set rd, wr, ex;
+  FD_ZERO(&rd);
+  FD_ZERO(&wr);
+  FD_ZERO(&ex);
+  for (unsigned long i = 0; i < n; ++i) {
+    if (fds[i].events & POLLIN) FD_SET(fds[i].fd, &rd);
+    if (fds[i].events & POLLOUT) FD_SET(fds[i].fd, &wr);
+    FD_SET(fds[i].fd, &ex);
+  }
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
+  int r = select(0, &rd, &wr, &ex, &tv);
+  for (unsigned long i = 0; i < n && r > 0; ++i)
+    fds[i].revents = static_cast<short>((FD_ISSET(fds[i].fd, &rd) ? POLLIN : 0) |
+                                        (FD_ISSET(fds[i].fd, &wr) ? POLLOUT : 0) |
+                                        (FD_ISSET(fds[i].fd, &ex) ? POLLERR : 0));
+  return r;
+}
 void closeSocket(Socket s) { closesocket(s); }
 bool setNonBlocking(Socket s) {
   u_long on = 1;
