@@ -7,7 +7,15 @@
 ImagePtr makeImage(std::string title, std::string path) {
   auto* im = new Image{std::move(title), std::move(path), nullptr, {}};
   return ImagePtr(im, [](Image* p) {
-    SDL_FreeSurface(p->surf);  // SDL_FreeSurface(nullptr) does nothing
+    if (p->surf) {
+      std::lock_guard<std::mutex> lock(videoModeMutex());
+      SDL_FreeSurface(p->surf);
+    }
     delete p;
   });
+}
+
+std::mutex& videoModeMutex() {
+  static std::mutex mu;
+  return mu;
 }

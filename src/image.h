@@ -16,6 +16,7 @@
 #define ORVANE_IMAGE_H_
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct SDL_Surface;
@@ -31,5 +32,12 @@ using ImagePtr = std::shared_ptr<Image>;
 
 // A new picture without surface or bytes, owned as described above.
 ImagePtr makeImage(std::string title, std::string path);
+
+// SDL 1.2 reads its display surface whenever it makes or frees a surface, and
+// SDL_SetVideoMode replaces it. The display thread holds this lock across
+// SDL_SetVideoMode once the fetcher runs; decoding a picture and freeing one
+// hold it too, on whichever thread they run. Never held while waiting for the
+// other thread.
+std::mutex& videoModeMutex();
 
 #endif  // ORVANE_IMAGE_H_

@@ -1,5 +1,6 @@
 #include "viewer.h"
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,7 @@ bool openWindow(View& s, const std::function<void(std::string_view)>& console) {
 }
 
 void toggleFullScreen(View& s, const std::function<void(std::string_view)>& console) {
+  std::lock_guard<std::mutex> lock(videoModeMutex());  // the fetcher makes and frees surfaces
   s.full = !s.full;
   if ((s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full))))
     return;
