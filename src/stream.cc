@@ -55,22 +55,31 @@ std::string Stream::readLine() {
   }
 }
 
-void Stream::readExactly(std::string& out, std::size_t n) {
-  if (n == 0) return;
-  dropPendingLf();
+// Appends what arrives to `out` until `limit` bytes have come or the stream
+// has ended; returns how many came. `out` grows with the bytes received, in
+// steps, never by `limit` at once; after a failure it holds what came.
+std::size_t Stream::appendReceived(std::string& out, std::size_t limit) {
   const std::size_t start = out.size();
   std::size_t got = 0;
   try {
-    while (got < n) {
-      if (out.size() == start + got) out.resize(start + got + std::min(n - got, std::max(kStep, got)));
+    while (got < limit) {
+      if (out.size() == start + got) out.resize(start + got + std::min(limit - got, std::max(kStep, got)));
       std::size_t r = receive(&out[start + got], out.size() - start - got, false);
-      if (r == 0) throw std::runtime_error("not enough data in stream");
+      if (r == 0) break;
       got += r;
     }
   } catch (...) {
     out.resize(start + got);
     throw;
   }
+  out.resize(start + got);
+  return got;
+}
+
+void Stream::readExactly(std::string& out, std::size_t n) {
+  if (n == 0) return;
+  dropPendingLf();
+  if (appendReceived(out, n) < n) throw std::runtime_error("not enough data in stream");
 }
 
 std::string Stream::readExactly(std::size_t n) {
@@ -87,20 +96,7 @@ std::size_t Stream::readSome(char* buf, std::size_t n) {
 
 void Stream::readRest(std::string& out) {
   dropPendingLf();
-  const std::size_t start = out.size();
-  std::size_t got = 0;
-  try {
-    for (;;) {
-      if (out.size() == start + got) out.resize(start + got + std::max(kStep, got));
-      std::size_t r = receive(&out[start + got], out.size() - start - got, false);
-      if (r == 0) break;
-      got += r;
-    }
-  } catch (...) {
-    out.resize(start + got);
-    throw;
-  }
-  out.resize(start + got);
+  appendReceived(out, static_cast<std::size_t>(-1));
 }
 
 bool Stream::idle() {

@@ -65,6 +65,7 @@ class Stream {
  private:
   void dropPendingLf();
   void skip(std::size_t n);
+  std::size_t appendReceived(std::string& out, std::size_t limit);
 
   bool pendingLf_ = false;  // the last line ended in a CR seen alone
 };
