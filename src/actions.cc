@@ -70,8 +70,7 @@ bool keepEvent(const SDL_Event& ev) {
   if (ev.type != SDL_SYSWMEVENT) return true;
   const SDL_SysWMmsg* m = ev.syswm.msg;
   if (!m || m->subsystem != SDL_SYSWM_X11) return false;
-  const int t = m->event.xevent.type;
-  return t == SelectionRequest || t == SelectionClear || t == SelectionNotify;
+  return X11Clipboard::isSelectionEvent(m->event.xevent.type);
 }
 #endif
 

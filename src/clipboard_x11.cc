@@ -67,9 +67,7 @@ std::string latin1(const std::string& s) {
   return out;
 }
 
-Bool isSelectionEvent(Display*, XEvent* ev, XPointer) {
-  return ev->type == SelectionRequest || ev->type == SelectionClear || ev->type == SelectionNotify;
-}
+Bool selectionPredicate(Display*, XEvent* ev, XPointer) { return X11Clipboard::isSelectionEvent(ev->type); }
 
 }  // namespace
 
@@ -210,7 +208,7 @@ bool X11Clipboard::handOver(std::chrono::milliseconds timeout) {
   XFlush(dpy_);
   for (;;) {
     XEvent ev;
-    while (XCheckIfEvent(dpy_, &ev, &isSelectionEvent, nullptr)) {
+    while (XCheckIfEvent(dpy_, &ev, &selectionPredicate, nullptr)) {
       if (ev.type == SelectionNotify && ev.xselection.requestor == win_ && ev.xselection.selection == manager_ &&
           ev.xselection.target == saveTargets_)
         return ev.xselection.property != None;

@@ -45,6 +45,13 @@ class X11Clipboard : public Clipboard {
   // the owner; the text served before (if any) is then kept.
   Result put() override;
 
+  // Whether an X event of this type is selection traffic, the only events
+  // the clipboard takes part in (SelectionRequest, SelectionClear,
+  // SelectionNotify).
+  static bool isSelectionEvent(int type) {
+    return type == SelectionRequest || type == SelectionClear || type == SelectionNotify;
+  }
+
   // Acts on `ev` if it is a selection event for the window: answers a
   // request, or drops the text when the clipboard was taken by another
   // program. Returns whether the event was one of those.
