@@ -1,23 +1,27 @@
 # The picture fetcher: scraping, decoding, Serif and its loop; the sample service.
 
-# Scraping the list pages and decoding the downloaded pictures (no window needed).
+# Scraping the list pages: the one pattern, over RE2.
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
-pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
-add_library(orvane_scrape STATIC src/scrape.cc src/decode.cc)
-target_link_libraries(orvane_scrape PUBLIC orvane_base PkgConfig::RE2 PkgConfig::SDL_IMAGE)
-list(APPEND ORVANE_TEST_SOURCES tests/scrape_test.cc tests/decode_test.cc)
+add_library(orvane_scrape STATIC src/scrape.cc)
+target_link_libraries(orvane_scrape PUBLIC orvane_base PkgConfig::RE2)
+list(APPEND ORVANE_TEST_SOURCES tests/scrape_test.cc)
 list(APPEND ORVANE_TEST_LIBS orvane_scrape)
 
-# Serif: the slideshow's state and commands and the fetcher thread, over the clock seam.
+# Serif: the slideshow's state and commands and the fetcher thread, over the clock
+# seam; its pictures come as list pages and GIFs through the HTTP client and are
+# decoded with SDL_image.
 pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
-add_library(orvane_fetcher STATIC src/sdl_clock.cc src/thread.cc src/image.cc src/serif.cc)
-target_link_libraries(orvane_fetcher PUBLIC orvane_base PkgConfig::SDL Threads::Threads)
-list(APPEND ORVANE_TEST_SOURCES tests/serif_test.cc)
+pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
+add_library(orvane_fetcher STATIC
+  src/sdl_clock.cc
+  src/thread.cc
+  src/image.cc
+  src/decode.cc
+  src/serif.cc)
+target_link_libraries(orvane_fetcher PUBLIC orvane_base orvane_http orvane_scrape
+                      PkgConfig::SDL PkgConfig::SDL_IMAGE Threads::Threads)
+list(APPEND ORVANE_TEST_SOURCES tests/decode_test.cc tests/serif_test.cc tests/serif_fetch_test.cc)
 list(APPEND ORVANE_TEST_LIBS orvane_fetcher)
-
-# The fetcher's source of pictures: list pages and GIFs through the HTTP client.
-target_link_libraries(orvane_fetcher PUBLIC orvane_http orvane_scrape)
-list(APPEND ORVANE_TEST_SOURCES tests/serif_fetch_test.cc)
 # The fetcher's threaded tests, also run under ThreadSanitizer (ctest -L tsan).
 add_test(NAME fetcher_threads COMMAND orvane_tests --gtest_filter=SerifRun.*:SerifConcurrency.*)
 set_tests_properties(fetcher_threads PROPERTIES LABELS tsan ENVIRONMENT SDL_VIDEODRIVER=dummy)
