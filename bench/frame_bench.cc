@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "compare.h"
-#include "image.h"
-#include "serif.h"
-#include "viewer.h"
+#include "slideshow/image.h"
+#include "slideshow/serif.h"
+#include "viewer/sdl_clock.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void BM_Frame(benchmark::State& state) {
     return;
   }
   {
-    Serif serif;
+    Serif serif(sdlClock());
     serif.flipStop();  // status "PAUSE" in every frame
     ImagePtr im = makeImage("今日のひとこと - a speech bubble", "/images/cache/a/b/c.gif");
     im->surf = gifLikePicture(400, 300);

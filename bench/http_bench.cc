@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "compare.h"
-#include "http11.h"
+#include "http/http11.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "compare.h"
-#include "scrape.h"
+#include "slideshow/scrape.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
-#include "loopback_server.h"
+#include "base/config.h"
+#include "support/loopback_server.h"
 
 extern char** environ;
 

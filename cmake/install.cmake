@@ -34,8 +34,10 @@ if(NOT WIN32)
   list(APPEND ORVANE_INSTALLED ${CMAKE_INSTALL_DATADIR}/applications/orvane.desktop
        ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps/orvane.png ${CMAKE_INSTALL_MANDIR}/man1/orvane.1)
 
+  if(BUILD_TESTING)
   string(REPLACE ";" "|" files "${ORVANE_INSTALLED}")
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-test
                    "-DFILES=${files}" -P ${CMAKE_CURRENT_LIST_FILE})
+  endif()
 endif()

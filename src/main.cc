@@ -1,7 +1,7 @@
 // orvane: a slideshow of speech-bubble pictures. Arguments are ignored.
-#include "actions.h"
-#include "error_report.h"
-#include "viewer.h"
+#include "viewer/actions.h"
+#include "base/error_report.h"
+#include "viewer/viewer.h"
 
 // The arguments are declared for SDL's sake: on Windows SDL.h renames main to
 // SDL_main, which SDL's own WinMain calls with them.

@@ -1,0 +1,3 @@
+#include "base/clock.h"
+
+Clock::~Clock() = default;

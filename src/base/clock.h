@@ -1,0 +1,22 @@
+// The clock seam: every time limit of the slideshow (interval, message time,
+// loading dots, back-off) and every loop pause goes through a Clock, so the
+// rules can be tested over a fake clock without waiting.
+#ifndef ORVANE_BASE_CLOCK_H_
+#define ORVANE_BASE_CLOCK_H_
+
+#include <cstdint>
+
+class Clock {
+ public:
+  virtual ~Clock();
+
+  // Milliseconds since the clock's origin (SDL: since SDL was initialised).
+  // Unsigned 32-bit: sums and comparisons of clock times wrap like the value.
+  // Thread-safe.
+  virtual uint32_t ticks() = 0;
+
+  // Blocks the calling thread for about `ms` milliseconds. Thread-safe.
+  virtual void delay(uint32_t ms) = 0;
+};
+
+#endif  // ORVANE_BASE_CLOCK_H_

@@ -1,0 +1,14 @@
+#include "base/console.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+void consoleLine(std::string_view line) {
+  static std::mutex mu;
+  std::string buf(line);
+  buf += '\n';
+  std::lock_guard<std::mutex> lock(mu);
+  std::fwrite(buf.data(), 1, buf.size(), stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,11 @@
+// Console output: plain lines on standard output, no prefix or time stamp.
+#ifndef ORVANE_BASE_CONSOLE_H_
+#define ORVANE_BASE_CONSOLE_H_
+
+#include <string_view>
+
+// Writes `line` and a line feed to standard output as one unit and flushes.
+// Thread-safe: lines from the display and fetcher threads never interleave.
+void consoleLine(std::string_view line);
+
+#endif  // ORVANE_BASE_CONSOLE_H_

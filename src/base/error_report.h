@@ -1,0 +1,23 @@
+// The top-level report for an error that escapes the display thread (or any
+// thread): on standard error a line saying that an unhandled error occurred,
+// "Error: <text> (<class name>)" with the demangled class name, "backtrace:"
+// and one line per stack frame; then the process ends at once with exit code
+// 1, running none of the shutdown.
+//
+// It works as the std::terminate handler rather than as a catch in main: the
+// runtime calls it before unwinding, so the backtrace shows where the error
+// was thrown, not where it was caught.
+#ifndef ORVANE_BASE_ERROR_REPORT_H_
+#define ORVANE_BASE_ERROR_REPORT_H_
+
+#include <exception>
+#include <string>
+
+// Installs the report as the terminate handler. Call once, early in main.
+void installErrorReport();
+
+// "Error: <text> (<class name>)" for `e`; text and name say so when `e` is
+// null or not a std::exception.
+std::string describeError(std::exception_ptr e);
+
+#endif  // ORVANE_BASE_ERROR_REPORT_H_

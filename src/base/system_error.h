@@ -1,0 +1,13 @@
+// The system's own description of an error code, for error texts that give
+// their context first and then the cause ("save/x.gif: No space left on device").
+#ifndef ORVANE_BASE_SYSTEM_ERROR_H_
+#define ORVANE_BASE_SYSTEM_ERROR_H_
+
+#include <string>
+
+// POSIX: strerror's text for an errno value. Windows: FormatMessage's text for
+// a GetLastError or WSAGetLastError value, as UTF-8, without its final full
+// stop and line break ("error <code>" when the system has none). Thread-safe.
+std::string systemErrorText(long code);
+
+#endif  // ORVANE_BASE_SYSTEM_ERROR_H_

@@ -1,0 +1,14 @@
+// Decoding UTF-8, strictly: no overlong forms, no surrogates, nothing above
+// U+10FFFF. Shared by the URI encoder and the X11 clipboard.
+#ifndef ORVANE_BASE_UTF8_H_
+#define ORVANE_BASE_UTF8_H_
+
+#include <cstddef>
+#include <string_view>
+
+// Decodes the character that starts at text[i]. On success stores it in `cp`,
+// moves `i` past it and returns true; on a byte that starts no valid sequence
+// returns false and leaves `i` and `cp` alone. i must be < text.size().
+bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp);
+
+#endif  // ORVANE_BASE_UTF8_H_

@@ -1,0 +1,40 @@
+// HTTP/1.1 GET (its POST carries "HTTP/1.0"), holding one connection across
+// requests for as long as the responses allow it.
+//
+// A held connection is dropped, so that the next request connects afresh,
+// when the response's "Connection" field (looked up in exactly that letter
+// case) holds anything but keep-alive in some letter case; when the body ran
+// to the end of the connection; when an exchange on it fails (the stream then
+// stands at an unknown position); and, checked without blocking before it is
+// reused, when the server has closed it or sent bytes nobody asked for.
+#ifndef ORVANE_HTTP_HTTP11_H_
+#define ORVANE_HTTP_HTTP11_H_
+
+#include <memory>
+
+#include "http/http.h"
+
+class Http11 : public Http {
+ public:
+  Http11(std::string host, int port) : Http(std::move(host), port) {}
+
+  // True while a connection is held for the next request.
+  bool alive() const { return ss_ != nullptr; }
+  // True: requests send "Connection: close"; false (the default): "keep-alive".
+  bool close() const { return close_; }
+  // Takes effect with the next request; opens and closes nothing.
+  void close(bool c) { close_ = c; }
+
+ protected:
+  HttpResponse get_(const std::string& uri) override;
+  HttpResponse post_(const std::string& uri, const std::string& q) override;
+
+ private:
+  HttpResponse exchange(const std::string& request);
+  void drop();
+
+  std::unique_ptr<Stream> ss_;  // the held connection, or none
+  bool close_ = false;
+};
+
+#endif  // ORVANE_HTTP_HTTP11_H_

@@ -1,0 +1,296 @@
+#include "http/socket_stream.h"
+
+#include "base/system_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+using Socket = SOCKET;
+using PollFd = WSAPOLLFD;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+constexpr int kSendFlags = 0;  // Winsock raises no SIGPIPE
+int lastError() { return WSAGetLastError(); }
+bool wouldBlock(int e) { return e == WSAEWOULDBLOCK; }
+bool connecting(int e) { return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS; }
+bool interruptedCall(int e) { return e == WSAEINTR; }
+// select, not WSAPoll: before Windows 10 version 2004 WSAPoll never reports a
+// failed connect, which select puts in the exception set.
+int pollFds(PollFd* fds, unsigned long n, int ms) {
+  fd_set rd, wr, ex;
+  FD_ZERO(&rd);
+  FD_ZERO(&wr);
+  FD_ZERO(&ex);
+  for (unsigned long i = 0; i < n; ++i) {
+    if (fds[i].events & POLLIN) FD_SET(fds[i].fd, &rd);
+    if (fds[i].events & POLLOUT) FD_SET(fds[i].fd, &wr);
+    FD_SET(fds[i].fd, &ex);
+  }
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
+  int r = select(0, &rd, &wr, &ex, &tv);
+  for (unsigned long i = 0; i < n && r > 0; ++i)
+    fds[i].revents = static_cast<short>((FD_ISSET(fds[i].fd, &rd) ? POLLIN : 0) |
+                                        (FD_ISSET(fds[i].fd, &wr) ? POLLOUT : 0) |
+                                        (FD_ISSET(fds[i].fd, &ex) ? POLLERR : 0));
+  return r;
+}
+void closeSocket(Socket s) { closesocket(s); }
+bool setNonBlocking(Socket s) {
+  u_long on = 1;
+  return ioctlsocket(s, FIONBIO, &on) == 0;
+}
+// Winsock's library, started on first use and released at exit.
+struct WinsockLibrary {
+  WinsockLibrary() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  }
+  ~WinsockLibrary() { WSACleanup(); }
+};
+#else
+using Socket = int;
+using PollFd = pollfd;
+constexpr Socket kNoSocket = -1;
+#ifdef MSG_NOSIGNAL
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#else
+constexpr int kSendFlags = 0;  // SO_NOSIGPIPE is set on the socket instead
+#endif
+int lastError() { return errno; }
+bool wouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+bool connecting(int e) { return e == EINPROGRESS; }
+bool interruptedCall(int e) { return e == EINTR; }
+int pollFds(PollFd* fds, unsigned long n, int ms) { return ::poll(fds, n, ms); }
+void closeSocket(Socket s) { ::close(s); }
+bool setNonBlocking(int fd) {
+  fcntl(fd, F_SETFD, FD_CLOEXEC);  // programs the process starts do not inherit it
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+#endif
+
+// "<system description> (<code>)"
+std::string describe(int e) { return systemErrorText(e) + " (" + std::to_string(e) + ")"; }
+
+Socket toSocket(std::intptr_t s) { return static_cast<Socket>(s); }
+
+// Closes the socket unless released: a socket whose setup fails goes with the error.
+struct SocketGuard {
+  Socket s;
+  ~SocketGuard() {
+    if (s != kNoSocket) closeSocket(s);
+  }
+};
+
+constexpr std::chrono::milliseconds kSlice(50);  // waits without a wake-up pipe
+
+}  // namespace
+
+void startSockets() {
+#ifdef _WIN32
+  static WinsockLibrary library;
+#endif
+}
+
+// --- Waiter
+
+Waiter::Waiter() {
+#ifndef _WIN32
+  if (::pipe(wake_) == 0) {
+    for (int fd : wake_) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  } else {
+    wake_[0] = wake_[1] = -1;
+  }
+#endif
+}
+
+Waiter::~Waiter() {
+#ifndef _WIN32
+  for (int fd : wake_)
+    if (fd >= 0) ::close(fd);
+#endif
+}
+
+void Waiter::setTimeout(std::chrono::milliseconds t) {
+  timeoutMs_.store(std::max<long long>(t.count(), 1), std::memory_order_relaxed);
+}
+
+void Waiter::interrupt() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (interrupted_.exchange(true)) return;
+#ifndef _WIN32
+  if (wake_[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] auto r = ::write(wake_[1], &c, 1);
+  }
+#endif
+}
+
+void Waiter::resume() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!interrupted_.exchange(false)) return;
+#ifndef _WIN32
+  char c;
+  if (wake_[0] >= 0)
+    while (::read(wake_[0], &c, 1) == 1) {
+    }
+#endif
+}
+
+void Waiter::wait(std::intptr_t sock, bool forWrite, const char* context) const {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = timeout();
+  const auto deadline = Clock::now() + limit;
+  const short events = forWrite ? POLLOUT : POLLIN;
+  for (;;) {
+    if (interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+      throw std::runtime_error(std::string(context) + ": timed out after " +
+                               std::to_string(limit.count()) + " ms");
+    PollFd fds[2] = {};
+    fds[0].fd = toSocket(sock);
+    fds[0].events = events;
+    unsigned long n = 1;
+#ifndef _WIN32
+    if (wake_[0] >= 0) {
+      fds[1].fd = wake_[0];
+      fds[1].events = POLLIN;
+      n = 2;
+    }
+#endif
+    if (n == 1) left = std::min(left, kSlice);  // nothing wakes us: look at the flag now and then
+    int r = pollFds(fds, n, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+    if (r < 0) {
+      int e = lastError();
+      if (interruptedCall(e)) continue;
+      throw std::runtime_error(std::string(context) + ": " + describe(e));
+    }
+    if (r == 0 || (n == 2 && fds[1].revents)) continue;  // the loop head decides
+    if (fds[0].revents) return;
+  }
+}
+
+// --- SocketStream
+
+std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int port,
+                                                    std::shared_ptr<Waiter> waiter) {
+  startSockets();
+  const char* context = "Unable to connect socket";
+  if (waiter->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+  SocketGuard guard{::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
+  if (guard.s == kNoSocket) throw std::runtime_error("Unable to create socket");
+
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port & 0xFFFF));
+  if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+      throw std::runtime_error("Unable to resolve host '" + host + "'");
+    bool ipv4 = found->ai_family == AF_INET && found->ai_addr != nullptr &&
+                found->ai_addrlen >= sizeof(sockaddr_in);
+    if (ipv4) addr.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    if (!ipv4) throw std::runtime_error("Address family mismatch");
+  }
+
+  if (!setNonBlocking(guard.s))
+    throw std::runtime_error(std::string(context) + ": " + describe(lastError()));
+#ifdef SO_NOSIGPIPE
+  int on = 1;
+  setsockopt(guard.s, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+  if (::connect(guard.s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    int e = lastError();
+    if (!connecting(e)) throw std::runtime_error(std::string(context) + ": " + describe(e));
+    waiter->wait(static_cast<std::intptr_t>(guard.s), true, context);
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(guard.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
+      err = lastError();
+    if (err != 0) throw std::runtime_error(std::string(context) + ": " + describe(err));
+  }
+  if (waiter->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+  std::unique_ptr<SocketStream> stream(
+      new SocketStream(static_cast<std::intptr_t>(guard.s), std::move(waiter)));
+  guard.s = kNoSocket;
+  return stream;
+}
+
+SocketStream::~SocketStream() { close(); }
+
+void SocketStream::close() {
+  if (sock_ == -1) return;
+  closeSocket(toSocket(sock_));
+  sock_ = -1;
+}
+
+void SocketStream::write(std::string_view bytes) {
+  const char* context = "unable to write to stream";
+  if (sock_ == -1) throw std::runtime_error(context);
+  while (!bytes.empty()) {
+    if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+    int n = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+    auto r = ::send(toSocket(sock_), bytes.data(), n, kSendFlags);
+    if (r > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(r));
+      continue;
+    }
+    int e = r < 0 ? lastError() : 0;
+    if (r < 0 && interruptedCall(e)) continue;
+    if (r < 0 && wouldBlock(e)) {
+      waiter_->wait(sock_, true, context);
+      continue;
+    }
+    throw std::runtime_error(context);  // the peer takes no more bytes
+  }
+}
+
+std::size_t SocketStream::receive(char* buf, std::size_t n, bool peek) {
+  const char* context = "unable to read from stream";
+  if (sock_ == -1) return 0;
+  int len = static_cast<int>(std::min<std::size_t>(n, 1 << 30));
+  for (;;) {
+    if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+    auto r = ::recv(toSocket(sock_), buf, len, peek ? MSG_PEEK : 0);
+    if (r >= 0) return static_cast<std::size_t>(r);
+    int e = lastError();
+    if (interruptedCall(e)) continue;
+    if (!wouldBlock(e)) throw std::runtime_error(std::string(context) + ": " + describe(e));
+    waiter_->wait(sock_, false, context);
+  }
+}
+
+bool SocketStream::readable() {
+  if (sock_ == -1) return true;
+  PollFd fd = {};
+  fd.fd = toSocket(sock_);
+  fd.events = POLLIN;
+  return pollFds(&fd, 1, 0) != 0;
+}

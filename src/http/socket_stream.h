@@ -1,0 +1,90 @@
+// The byte stream over one connected TCP socket (IPv4), and the waiter that
+// bounds and interrupts its waits. Every difference between POSIX sockets and
+// Winsock lives in socket_stream.cc.
+//
+// The socket is non-blocking; every wait (connecting, sending, each wait for
+// bytes) is a poll() that also watches the waiter's wake-up pipe and gives up
+// after the waiter's time-out. interrupt() makes the pipe readable and leaves
+// it so until resume(): a wait that starts after the interruption ends at
+// once, so there is no window in which an interruption can be missed.
+#ifndef ORVANE_HTTP_SOCKET_STREAM_H_
+#define ORVANE_HTTP_SOCKET_STREAM_H_
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "http/stream.h"
+
+// Starts the platform's socket library once, before the first use, and
+// releases it at exit (Winsock); nothing elsewhere. Thread-safe.
+void startSockets();
+
+// Shared by a client and the streams it opens. setTimeout, interrupt, resume
+// and interrupted are thread-safe.
+class Waiter {
+ public:
+  Waiter();
+  ~Waiter();
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+
+  // Bounds each wait; values below 1 ms count as 1 ms. Default 30 s.
+  void setTimeout(std::chrono::milliseconds t);
+  std::chrono::milliseconds timeout() const {
+    return std::chrono::milliseconds(timeoutMs_.load(std::memory_order_relaxed));
+  }
+
+  // Sticky: every wait in progress or to come fails until resume().
+  void interrupt();
+  void resume();
+  bool interrupted() const { return interrupted_.load(std::memory_order_acquire); }
+
+ private:
+  friend class SocketStream;
+  // Waits until `sock` is ready for reading (or writing). Throws
+  // std::runtime_error "<context>: interrupted", "<context>: timed out after
+  // <n> ms" or "<context>: <system description>".
+  void wait(std::intptr_t sock, bool forWrite, const char* context) const;
+
+  std::atomic<long long> timeoutMs_{30000};
+  std::atomic<bool> interrupted_{false};
+  std::mutex mutex_;          // keeps the flag and the pipe's content in step
+  int wake_[2] = {-1, -1};    // self-pipe (POSIX); without it waits poll in slices
+};
+
+class SocketStream : public Stream {
+ public:
+  // Creates a socket, resolves `host` (a dotted IPv4 address is used as it
+  // stands; a name is looked up, IPv4 only) and connects to the low 16 bits of
+  // `port`. Throws std::runtime_error: "Unable to create socket", "Unable to
+  // resolve host '<host>'", "Address family mismatch", "Unable to connect
+  // socket: <system description> (<code>)" or "Unable to connect socket: timed
+  // out after <n> ms" / ": interrupted". The name lookup itself is bounded by
+  // the system resolver only.
+  static std::unique_ptr<SocketStream> connect(const std::string& host, int port,
+                                               std::shared_ptr<Waiter> waiter);
+  ~SocketStream() override;
+
+  // Never raises SIGPIPE; a peer that has gone gives "unable to write to stream".
+  void write(std::string_view bytes) override;
+  void close() override;
+
+ protected:
+  // Failures: "unable to read from stream: <system description> (<code>)",
+  // "...: timed out after <n> ms", "...: interrupted".
+  std::size_t receive(char* buf, std::size_t n, bool peek) override;
+  bool readable() override;
+
+ private:
+  SocketStream(std::intptr_t sock, std::shared_ptr<Waiter> waiter)
+      : sock_(sock), waiter_(std::move(waiter)) {}
+
+  std::intptr_t sock_;  // -1 once closed
+  std::shared_ptr<Waiter> waiter_;
+};
+
+#endif  // ORVANE_HTTP_SOCKET_STREAM_H_

@@ -1,0 +1,66 @@
+#include "http/uri.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "base/utf8.h"
+
+namespace {
+
+[[noreturn]] void invalidUtf8() { throw std::runtime_error("4invalid UTF-8 sequence"); }
+
+// Moves i past the character that starts at text[i], or throws.
+char32_t decodeOrThrow(std::string_view text, std::size_t& i) {
+  char32_t cp;
+  if (!decodeUtf8(text, i, cp)) invalidUtf8();
+  return cp;
+}
+
+}  // namespace
+
+std::string encodeUri(std::string_view text) {
+  static const char kKept[] = ";/?:@&=+$,-_.!~*'()#";
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char c) {
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      std::size_t start = i;
+      decodeOrThrow(text, i);
+      for (std::size_t k = start; k < i; ++k) escape(static_cast<unsigned char>(text[k]));
+      continue;
+    }
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || (c != 0 && std::strchr(kKept, c)))
+      out += static_cast<char>(c);
+    else
+      escape(c);
+    ++i;
+  }
+  return out;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    if (decodeOrThrow(text, i) == 0x212A)  // KELVIN SIGN
+      out += 'k';
+    else
+      out.append(text.substr(start, i - start));
+  }
+  return out;
+}

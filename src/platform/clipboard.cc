@@ -1,0 +1,42 @@
+#include "platform/clipboard.h"
+
+#include "base/config.h"
+
+std::string pageAddress(std::string_view p) {
+  std::string url = "http://";
+  url += serviceHost;
+  url += '/';
+  url += p.substr(14, p.size() - 18);
+  url += '/';
+  return url;
+}
+
+namespace {
+
+const char* failureLine(Clipboard::Result s) {
+  switch (s) {
+    case Clipboard::Result::allocFailed:
+      return "GlobalAlloc failed";
+    case Clipboard::Result::lockFailed:
+      return "GlobalLock failed";
+    case Clipboard::Result::openFailed:
+      return "OpenClipboard failed";
+    case Clipboard::Result::ok:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool clip(std::string_view p, Clipboard& cb, const std::function<void(std::string_view)>& console) {
+  if (p.size() < 20) return false;
+  const std::string url = pageAddress(p);
+  Clipboard::Result s = cb.prepare(url);
+  if (s == Clipboard::Result::ok) {
+    console("copying " + url);
+    s = cb.put();
+  }
+  if (s != Clipboard::Result::ok) console(failureLine(s));
+  return s == Clipboard::Result::ok;
+}

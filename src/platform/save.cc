@@ -1,0 +1,190 @@
+#include "platform/save.h"
+
+#include "base/system_error.h"
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool isUnsafeEverywhere(unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7f; }
+
+bool isUnsafeOnWindows(unsigned char c) { return std::string_view("<>:\"|?*").find(c) != std::string_view::npos; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether Windows takes a file whose name starts with `name` for a device:
+// it looks at the part before the first dot, trailing spaces dropped.
+bool isWindowsDevice(std::string_view name) {
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string u;
+  for (char c : name) u += upper(c);
+  if (u == "CON" || u == "PRN" || u == "AUX" || u == "NUL" || u == "CONIN$" || u == "CONOUT$") return true;
+  if (u.size() < 4 || (u.compare(0, 3, "COM") != 0 && u.compare(0, 3, "LPT") != 0)) return false;
+  std::string_view n = std::string_view(u).substr(3);
+  return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" || n == "\xc2\xb2" || n == "\xc2\xb3";
+}
+
+std::string tempName() {
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::string name = ".orvane-";
+  std::uint64_t r = rng();
+  for (int i = 0; i < 12; ++i, r /= 36) name += digits[r % 36];
+  return name + ".tmp";
+}
+
+#ifdef _WIN32
+
+std::wstring widen(const std::string& s) {
+  if (s.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(n > 0 ? n : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+  return w;
+}
+
+class WindowsFiles : public SaveFiles {
+ public:
+  std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) override {
+    for (int attempt = 0;; ++attempt) {
+      std::string path = dir + "/" + tempName();
+      // Not shared with any other opener while it is being written.
+      HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        if (err == ERROR_FILE_EXISTS && attempt < 100) continue;
+        return systemErrorText(static_cast<long>(err));
+      }
+      DWORD err = 0;
+      while (!bytes.empty() && err == 0) {
+        DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD done = 0;
+        if (!WriteFile(h, bytes.data(), chunk, &done, nullptr)) err = GetLastError();
+        else if (done == 0) err = ERROR_WRITE_FAULT;
+        bytes.remove_prefix(done);
+      }
+      if (err == 0 && !FlushFileBuffers(h)) err = GetLastError();
+      if (!CloseHandle(h) && err == 0) err = GetLastError();
+      if (err != 0) {
+        DeleteFileW(widen(path).c_str());
+        return systemErrorText(static_cast<long>(err));
+      }
+      *tmp = path;
+      return std::string();
+    }
+  }
+
+  std::string replace(const std::string& from, const std::string& to) override {
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return std::string();
+    return systemErrorText(static_cast<long>(GetLastError()));
+  }
+
+  void remove(const std::string& path) override { DeleteFileW(widen(path).c_str()); }
+};
+
+#else
+
+class PosixFiles : public SaveFiles {
+ public:
+  std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) override {
+    for (int attempt = 0;; ++attempt) {
+      std::string path = dir + "/" + tempName();
+      // Mode 0666 so that the saved file gets the user's usual permissions
+      // (the umask applies), as a file written in place would.
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST && attempt < 100) continue;
+        return systemErrorText(errno);
+      }
+      int err = 0;
+      while (!bytes.empty() && err == 0) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        else if (n == 0) err = EIO;
+        else bytes.remove_prefix(static_cast<size_t>(n));
+      }
+      if (err == 0 && ::fsync(fd) != 0) err = errno;
+      if (::close(fd) != 0 && err == 0) err = errno;
+      if (err != 0) {
+        ::unlink(path.c_str());
+        return systemErrorText(err);
+      }
+      *tmp = path;
+      return std::string();
+    }
+  }
+
+  std::string replace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) == 0) return std::string();
+    return systemErrorText(errno);
+  }
+
+  void remove(const std::string& path) override { ::unlink(path.c_str()); }
+};
+
+#endif
+
+}  // namespace
+
+std::string safeTitle(std::string_view title, NameRules rules) {
+  const bool windows = rules == NameRules::windows;
+  std::string out;
+  out.reserve(title.size() + 1);
+  for (size_t i = 0; i < title.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(title[i]);
+    // U+0080 to U+009F, the second set of control characters, as UTF-8.
+    if (c == 0xc2 && i + 1 < title.size() && static_cast<unsigned char>(title[i + 1]) <= 0x9f &&
+        static_cast<unsigned char>(title[i + 1]) >= 0x80) {
+      out += '_';
+      ++i;
+    } else if (isUnsafeEverywhere(c) || (windows && isUnsafeOnWindows(c))) {
+      out += '_';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (windows) {
+    // Windows drops trailing dots and spaces from a name.
+    for (size_t i = out.size(); i > 0 && (out[i - 1] == '.' || out[i - 1] == ' '); --i) out[i - 1] = '_';
+    if (isWindowsDevice(out)) out.insert(0, "_");
+  }
+  if (out.empty() || out == ".") return "_";
+  if (out == "..") return "__";
+  return out;
+}
+
+std::string savePath(std::string_view title) { return "save/" + safeTitle(title) + ".gif"; }
+
+SaveFiles& systemFiles() {
+#ifdef _WIN32
+  static WindowsFiles files;
+#else
+  static PosixFiles files;
+#endif
+  return files;
+}
+
+void save(std::string_view title, std::string_view gif, SaveFiles& files) {
+  const std::string file = savePath(title);
+  std::string tmp;
+  std::string why = files.writeTemp("save", gif, &tmp);
+  if (why.empty()) {
+    why = files.replace(tmp, file);
+    if (!why.empty()) files.remove(tmp);
+  }
+  if (!why.empty()) throw std::runtime_error(file + ": " + why);
+}

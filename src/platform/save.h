@@ -1,0 +1,70 @@
+// Saving the shown picture's GIF file into the folder "save/".
+//
+// save() never leaves a half-written picture under the final name: the bytes
+// go to a new temporary file inside save/, which is flushed to the disk and
+// then renamed over "save/<title>.gif" in one step. A save that fails leaves
+// an earlier file of that name as it was and removes its temporary file.
+// The folder is never created: without it the save fails.
+#ifndef ORVANE_PLATFORM_SAVE_H_
+#define ORVANE_PLATFORM_SAVE_H_
+
+#include <string>
+#include <string_view>
+
+// The file-name rules a title is made safe for.
+enum class NameRules {
+  posix,    // Linux and other POSIX systems
+  windows,  // Windows (stricter: adds its forbidden characters and device names)
+};
+
+#ifdef _WIN32
+inline constexpr NameRules kBuildNameRules = NameRules::windows;
+#else
+inline constexpr NameRules kBuildNameRules = NameRules::posix;
+#endif
+
+// `title` made into one plain file name, "_" standing for each unsafe character.
+// Every platform: the slash, the backslash, the control characters (U+0000 to
+// U+001F, U+007F, U+0080 to U+009F) become "_"; a title that is empty, "." or
+// ".." becomes as many "_" (at least one). Windows also: <>:"|?* become "_",
+// so do trailing dots and spaces, and a title that Windows would take for a
+// device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, COM¹²³, LPT¹²³,
+// in any case, before the first dot and trailing spaces) gets a leading "_".
+// Everything else, UTF-8 text included, is kept byte for byte. The result never
+// names a directory other than the one it is put in.
+std::string safeTitle(std::string_view title, NameRules rules = kBuildNameRules);
+
+// "save/" + safeTitle(title) + ".gif": where save() puts a picture with `title`.
+std::string savePath(std::string_view title);
+
+// The file-system calls save() makes, so that tests can fail any of them.
+// Each returns the system's description of the failure (strerror's text; on
+// Windows FormatMessage's, without its final full stop and line break), or an
+// empty string on success.
+class SaveFiles {
+ public:
+  virtual ~SaveFiles() = default;
+
+  // Creates a new file in the folder `dir` under a name no other file has
+  // (and that no safe title can give), writes `bytes` whole into it, flushes it
+  // to the disk and closes it. Sets `*tmp` to its path on success. On failure
+  // removes whatever it created.
+  virtual std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) = 0;
+
+  // Renames the file `from` to `to`, replacing a file `to` in one step.
+  virtual std::string replace(const std::string& from, const std::string& to) = 0;
+
+  // Removes the file `path`, as far as it can.
+  virtual void remove(const std::string& path) = 0;
+};
+
+// The system's own files. Stateless; usable from any thread.
+SaveFiles& systemFiles();
+
+// Writes `gif`, unchanged, to savePath(title), relative to the working
+// directory, replacing a file of that name. Throws std::runtime_error with
+// the text savePath(title) + ": " + the system's description of the failure
+// (e.g. "save/x.gif: No such file or directory" when there is no folder save/).
+void save(std::string_view title, std::string_view gif, SaveFiles& files = systemFiles());
+
+#endif  // ORVANE_PLATFORM_SAVE_H_

@@ -1,0 +1,25 @@
+#include "slideshow/decode.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <climits>
+#include <mutex>
+#include <stdexcept>
+
+#include "slideshow/video_mode.h"
+
+SDL_Surface* mem2surf(std::string_view mem) {
+  if (mem.empty()) throw std::out_of_range("mem2surf: no picture data");
+  // SDL's readers take an int length; nothing that large is a picture.
+  if (mem.size() > INT_MAX) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(mem.data(), static_cast<int>(mem.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s;
+  {
+    std::lock_guard<std::mutex> lock(videoModeMutex());  // the new surface consults the display's
+    s = IMG_LoadGIF_RW(rw);
+  }
+  SDL_FreeRW(rw);
+  return s;
+}

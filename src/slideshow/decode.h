@@ -1,0 +1,17 @@
+// Decoding a downloaded picture held in memory.
+#ifndef ORVANE_SLIDESHOW_DECODE_H_
+#define ORVANE_SLIDESHOW_DECODE_H_
+
+#include <string_view>
+
+struct SDL_Surface;
+
+// Decodes the GIF file in `mem` into a new surface, which the caller owns
+// and frees with SDL_FreeSurface. Only GIF is recognised. Returns null when
+// the bytes are not a decodable GIF (an error page, a cut-off file). Throws
+// std::out_of_range ("mem2surf: no picture data") when `mem` is empty.
+// Needs no SDL subsystem. Call it from one thread only (the fetcher's):
+// SDL_image's GIF decoder keeps its state in globals.
+SDL_Surface* mem2surf(std::string_view mem);
+
+#endif  // ORVANE_SLIDESHOW_DECODE_H_

@@ -1,0 +1,19 @@
+#include "slideshow/image.h"
+
+#include <SDL.h>
+
+#include <mutex>
+#include <utility>
+
+#include "slideshow/video_mode.h"
+
+ImagePtr makeImage(std::string title, std::string path) {
+  auto* im = new Image{std::move(title), std::move(path), nullptr, {}};
+  return ImagePtr(im, [](Image* p) {
+    if (p->surf) {
+      std::lock_guard<std::mutex> lock(videoModeMutex());
+      SDL_FreeSurface(p->surf);
+    }
+    delete p;
+  });
+}

@@ -1,0 +1,126 @@
+#include "slideshow/serif.h"
+
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "base/console.h"
+#include "slideshow/decode.h"
+
+Serif::Serif(Clock& clock, std::string host, int port)
+    : clock(clock),
+      h(std::make_unique<Http11>(host, port)),
+      ownScraper_(host == serviceHost ? nullptr : std::make_unique<Scraper>(host)),
+      scraper_(ownScraper_ ? ownScraper_.get() : &serviceScraper()) {
+  h->close(true);
+  speed = kStartSpeed;
+}
+
+Serif::~Serif() {
+  end();
+  wait();
+}
+
+int Serif::run() {
+  uint32_t prevTicks = 0;  // clock time of the last swap
+  while (!done) {
+    try {
+      uint32_t ticks = clock.ticks();
+      // `cur` is written on this thread only, so reading it here needs no lock.
+      if (!stop && (!cur || prevTicks + static_cast<uint32_t>(speed) < ticks)) {
+        // Dropping the replaced picture frees its surface and bytes, at once
+        // or when the frame that holds it ends.
+        swapCur(search()).reset();
+        prevTicks = clock.ticks();
+      }
+    } catch (const std::exception& e) {
+      consoleLine(e.what());
+    } catch (...) {
+      consoleLine("unknown error");
+    }
+    clock.delay(kPassDelay);
+  }
+  return 0;
+}
+
+std::string Serif::http_get(const std::string& p) {
+  consoleLine(p);
+  loading = clock.ticks();
+  HttpResponse res = h->get(p);
+  loading = 0;
+  return std::move(res.messageBody);
+}
+
+ImagePtr Serif::search() {
+  if (error != 0 && clock.ticks() < error + kBackOff) return nullptr;
+  if (images.empty()) {
+    // The counter moves on only once the page has come back with pictures:
+    // a failed request or an empty page is asked for again.
+    const int32_t next = page + 1;
+    const std::string c = http_get("/seriflist/?page=" + std::to_string(next));
+    for (ScrapedLink& l : scraper_->scrape(c)) images.push_back(makeImage(std::move(l.title), std::move(l.path)));
+    if (images.empty()) {
+      error = clock.ticks();
+      return nullptr;
+    }
+    page = next;
+    error = 0;  // recovered: the status no longer shows "ERROR"
+  }
+  ImagePtr im = std::move(images.front());
+  images.pop_front();
+  std::string c = http_get(im->path);
+  if (c.empty()) return nullptr;  // dropped; it has left the queue already
+  im->surf = mem2surf(c);
+  im->gif = std::move(c);
+  return im;
+}
+
+ImagePtr Serif::get() {
+  std::lock_guard<std::mutex> lock(curMu);
+  return cur;
+}
+
+ImagePtr Serif::swapCur(ImagePtr c) {
+  std::lock_guard<std::mutex> lock(curMu);
+  std::swap(cur, c);
+  return c;
+}
+
+void Serif::end() {
+  done = true;
+  h->interrupt();
+}
+
+void Serif::flipStop() { stop = !stop; }
+
+void Serif::speedUp() {
+  int32_t s = speed - kSpeedStep;
+  speed = s < kSpeedFloor ? kSpeedFloor : s;
+  postSpeed();
+}
+
+void Serif::speedDown() {
+  // No upper limit in practice; stop at the last whole second an int32 holds
+  // instead of overflowing after two million presses.
+  constexpr int32_t top = std::numeric_limits<int32_t>::max() / kSpeedStep * kSpeedStep;
+  int32_t s = speed;
+  speed = s > top - kSpeedStep ? top : s + kSpeedStep;
+  postSpeed();
+}
+
+void Serif::postSpeed() { setMsg(std::to_string(speed / 1000) + " Sec/Pic"); }
+
+void Serif::setMsg(std::string m) {
+  msg = std::move(m);
+  msgTicks = clock.ticks();
+}
+
+std::string Serif::status() {
+  uint32_t now = clock.ticks();
+  if (now < msgTicks + kMsgTime) return msg;
+  if (stop) return "PAUSE";
+  if (error != 0) return "ERROR";
+  if (uint32_t began = loading; began != 0)
+    return "LOADING" + std::string((now - began) / 100 % 10, '.');
+  return {};
+}

@@ -1,0 +1,136 @@
+// The fetcher: background worker of the slideshow and keeper of its state.
+//
+// Two threads use a Serif. The display thread constructs it, calls start()
+// once, then every frame get() and status(), on keys flipStop(), speedUp(),
+// speedDown() and setMsg(), and at the end end() and wait(). The fetcher
+// thread runs run(), which alone touches the page counter and the queue and
+// swaps the current picture.
+//
+// Shared between the two are single values, each read and written whole:
+// `done`, `stop`, `speed` (written by the display thread), `loading`,
+// `error` (written by the fetcher) and `cur` (swapped by the fetcher under
+// `curMu`, read through get()). No ordering among them is needed: a change
+// is seen by the other thread at its next pass or frame. `msg` and
+// `msgTicks` belong to the display thread alone.
+//
+// The picture get() hands out is shared (see image.h): the fetcher releases
+// a replaced picture by dropping its reference, so the frame that took it
+// keeps it whole until the frame is done with it.
+//
+// Where the pictures come from: search() pages through the list pages
+// (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
+// in page order and downloads one queued picture per call. A page is asked
+// for only when the queue is empty; the counter moves on only when a page
+// yielded pictures, so a failed or empty page is asked for again (an empty
+// one after a 30 s back-off, which also sets the lasting "ERROR" until a
+// page yields pictures again).
+#ifndef ORVANE_SLIDESHOW_SERIF_H_
+#define ORVANE_SLIDESHOW_SERIF_H_
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/clock.h"
+#include "base/config.h"
+#include "http/http11.h"
+#include "slideshow/image.h"
+#include "slideshow/scrape.h"
+#include "base/thread.h"
+
+class Serif : public Thread {
+ public:
+  // Initial state: no picture, not paused, interval 10000 ms. The thread
+  // does not run until start(). `clock` must outlive the Serif. Requests go
+  // to `host` and `port` over an Http11 client that asks the server to close
+  // the connection after each response; the scraped links must be on `host`.
+  // Nothing is connected here.
+  explicit Serif(Clock& clock, std::string host = serviceHost, int port = servicePort);
+
+  // Ends the thread and waits for it, if the owner has not done so.
+  ~Serif() override;
+
+  // Thread body: one pass about every 100 ms until end() is called. Returns 0.
+  // A pass fetches the next picture (search) when none is current or the
+  // interval has passed since the last swap, unless paused; it swaps it in
+  // even when there is none, and drops the replaced one. A failure's text is
+  // written as one console line and the next pass tries again.
+  int run() override;
+
+  // The current picture, or null. Thread-safe.
+  virtual ImagePtr get();
+
+  // Asks the thread to leave its loop before its next pass; does not wait.
+  // A request in progress fails at once (the client is interrupted), so
+  // wait() is not held up by a stalled server. Thread-safe.
+  virtual void end();
+
+  // Pauses or resumes the slideshow.
+  virtual void flipStop();
+
+  // Shortens the interval by one second, never below five, and posts the
+  // new interval as a message ("9 Sec/Pic"), also when already at five.
+  virtual void speedUp();
+
+  // Lengthens the interval by one second and posts it as a message.
+  virtual void speedDown();
+
+  // Shows `m` as the status for the next 500 ms. Display thread only.
+  virtual void setMsg(std::string m);
+
+  // The status line for this frame, possibly empty: a message within its
+  // 500 ms, else "PAUSE", else "ERROR", else "LOADING" with 0 to 9 dots
+  // (one more each 100 ms of the request under way), else empty.
+  // Display thread only.
+  virtual std::string status();
+
+ protected:
+  static constexpr int32_t kStartSpeed = 10000;  // ms between pictures at start
+  static constexpr int32_t kSpeedStep = 1000;
+  static constexpr int32_t kSpeedFloor = 5000;
+  static constexpr uint32_t kMsgTime = 500;      // ms a message stays the status
+  static constexpr uint32_t kPassDelay = 100;    // ms the loop sleeps per pass
+  static constexpr uint32_t kBackOff = 30000;    // ms without requests after an empty list page
+
+  // One GET of `p` through `h`: writes `p` as a console line, marks the
+  // request as loading, and returns the response's body whatever its status.
+  // The client's failures pass through; `loading` then keeps its start time.
+  // Fetcher thread.
+  virtual std::string http_get(const std::string& p);
+
+  // The next picture, downloaded and decoded (its surface null when the bytes
+  // do not decode), or null when there is none now: within the back-off,
+  // after an empty list page, or when the picture's body was empty. The
+  // client's failures pass through. Fetcher thread.
+  virtual ImagePtr search();
+
+  // Makes `c` (may be null) the current picture and gives back the one it
+  // replaces. Dropping the result releases that picture once no frame holds
+  // it any more. Fetcher thread.
+  ImagePtr swapCur(ImagePtr c);
+
+  Clock& clock;
+  std::unique_ptr<Http11> h;      // every request goes through it; fetcher only (but see end)
+  int32_t page = 0;               // last list page that yielded pictures; fetcher only
+  std::deque<ImagePtr> images;    // found and not yet shown, page order; fetcher only
+  ImagePtr cur;                   // the current picture; guarded by curMu
+  std::mutex curMu;
+  std::atomic<bool> done{false};  // the end of the thread has been requested
+  std::atomic<uint32_t> loading{0};  // clock time the request under way began; 0: none
+  std::atomic<uint32_t> error{0};    // clock time a list page last came back empty; 0: never
+  std::atomic<bool> stop{false};     // paused
+  std::string msg;                // last message for the status line; display only
+  uint32_t msgTicks = 0;          // clock time msg was set; display only
+  std::atomic<int32_t> speed{0};  // interval between pictures in ms
+
+ private:
+  void postSpeed();
+
+  std::unique_ptr<Scraper> ownScraper_;  // for a host other than serviceHost
+  const Scraper* scraper_;               // the links of `host`
+};
+
+#endif  // ORVANE_SLIDESHOW_SERIF_H_

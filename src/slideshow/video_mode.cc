@@ -1,0 +1,6 @@
+#include "slideshow/video_mode.h"
+
+std::mutex& videoModeMutex() {
+  static std::mutex mu;
+  return mu;
+}

@@ -1,0 +1,101 @@
+#include "viewer/actions.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/clipboard.h"
+#include "slideshow/image.h"
+#include "platform/save.h"
+#include "slideshow/serif.h"
+
+#ifndef _WIN32
+#include <SDL_syswm.h>
+
+#include "platform/clipboard_x11.h"
+#endif
+
+namespace {
+
+Clipboard* testClipboard = nullptr;
+
+#ifdef _WIN32
+
+Clipboard& systemClipboard() {
+  static WinClipboard cb;
+  return cb;
+}
+
+void passSysWmEvent(const SDL_Event&) {}
+void closeClipboard() {}
+
+#else
+
+std::unique_ptr<X11Clipboard> x11;
+
+int selectionEventsOnly(const SDL_Event* ev) { return keepEvent(*ev) ? 1 : 0; }
+
+// The window SDL keeps for the whole run (the drawing window inside it is
+// moved around by full-screen switches); without X11 (another video driver)
+// a clipboard that cannot be taken.
+Clipboard& systemClipboard() {
+  if (!x11) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11) {
+      SDL_SetEventFilter(selectionEventsOnly);
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+      x11 = std::make_unique<X11Clipboard>(info.info.x11.display, info.info.x11.wmwindow);
+    } else {
+      x11 = std::make_unique<X11Clipboard>(nullptr, 0);
+    }
+  }
+  return *x11;
+}
+
+void passSysWmEvent(const SDL_Event& ev) {
+  if (x11 && ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11) x11->handle(ev.syswm.msg->event.xevent);
+}
+
+void closeClipboard() {
+  if (x11 && x11->owner()) x11->handOver();
+  x11.reset();
+}
+
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
+bool keepEvent(const SDL_Event& ev) {
+  if (ev.type != SDL_SYSWMEVENT) return true;
+  const SDL_SysWMmsg* m = ev.syswm.msg;
+  if (!m || m->subsystem != SDL_SYSWM_X11) return false;
+  return X11Clipboard::isSelectionEvent(m->event.xevent.type);
+}
+#endif
+
+void saveAction(Frame& f) {
+  if (!f.im) return;
+  try {
+    save(f.im->title, f.im->gif);
+  } catch (const std::runtime_error& e) {
+    f.console(e.what());
+    return;
+  }
+  f.serif.setMsg("Saved");
+}
+
+void clipAction(Frame& f) {
+  if (!f.im) return;
+  Clipboard& cb = testClipboard ? *testClipboard : systemClipboard();
+  if (clip(f.im->path, cb, f.console)) f.serif.setMsg("Clipped URL");
+}
+
+void useClipboard(Clipboard* cb) { testClipboard = cb; }
+
+ViewerHooks actionHooks() {
+  ViewerHooks hooks;
+  hooks.sysWmEvent = passSysWmEvent;
+  hooks.shutdown = closeClipboard;
+  return hooks;
+}

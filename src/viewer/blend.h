@@ -1,0 +1,25 @@
+// The frame's fade-in: the back buffer, carrying per-surface alpha, blended
+// onto the display surface.
+//
+// Why this exists: SDL 1.2's blitter for 32-bit surfaces with per-surface
+// alpha is scalar C in the Debian build and took about three quarters of a
+// frame. Its result, for every channel, is d + floor((s - d) * alpha / 256)
+// (it packs two channels in a word, but no borrow ever crosses between them;
+// its alpha-128 shortcut, the average rounded down, is the same value), and
+// the fourth byte is written as 0xff. blendOnto computes exactly that with
+// SSE2, four pixels per step: the same pixels at a fraction of the cost.
+#ifndef ORVANE_VIEWER_BLEND_H_
+#define ORVANE_VIEWER_BLEND_H_
+
+#include <SDL.h>
+
+// Does what SDL_BlitSurface(src, nullptr, dst, nullptr) does, with the same
+// result and return value: src at (0, 0) of dst, clipped to dst's clip
+// rectangle. The fast path covers a src with per-surface alpha (SDL_SRCALPHA,
+// alpha below 255, no colour key, no alpha channel) onto a dst of the same
+// 32-bit RGB layout, both in system memory; anything else goes to
+// SDL_BlitSurface. Locks and unlocks the surfaces where SDL requires it;
+// neither may be locked by the caller. Same thread rules as SDL's video calls.
+int blendOnto(SDL_Surface* src, SDL_Surface* dst);
+
+#endif  // ORVANE_VIEWER_BLEND_H_

@@ -1,0 +1,28 @@
+// What one pass of the frame loop works on: the window, the fetcher, the
+// picture the frame took, and where its console lines go. Display thread only.
+#ifndef ORVANE_VIEWER_FRAME_H_
+#define ORVANE_VIEWER_FRAME_H_
+
+#include <functional>
+#include <string_view>
+
+#include "base/console.h"
+#include "slideshow/image.h"
+
+class Serif;
+struct View;
+
+struct Frame {
+  Frame(View& view, Serif& serif) : view(view), serif(serif) {}
+
+  View& view;   // the window (viewer.h)
+  Serif& serif;     // the fetcher
+  // The picture the frame took with get() at its head, or null. Holding the
+  // reference keeps it whole for the frame's drawing and actions (image.h).
+  ImagePtr im;
+  bool done = false;  // set by a quit; the loop ends after this frame's events
+  // Where an action's console lines go: consoleLine, or a test's recorder.
+  std::function<void(std::string_view)> console = consoleLine;
+};
+
+#endif  // ORVANE_VIEWER_FRAME_H_

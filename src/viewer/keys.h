@@ -1,0 +1,31 @@
+// The keyboard commands: a table of rows (SDL 1.2 key symbol -> action), looked
+// up for every key press of a frame. Letter keys arrive as their lower-case
+// symbol whatever the Shift state, and modifiers are not looked at, so Shift+q
+// quits like q.
+//
+// An action gets the Frame (frame.h). To add a key,
+// write a function `void act(Frame& f)` (in the module it belongs to, using
+// f.im, f.serif and f.console as it needs) and add its row to the table in
+// keys.cc. Actions run on the display thread, outside the frame's drawing
+// guard: an exception that escapes one ends the program with the top-level
+// error report, so an action catches its own ordinary failures.
+#ifndef ORVANE_VIEWER_KEYS_H_
+#define ORVANE_VIEWER_KEYS_H_
+
+#include <SDL.h>
+
+#include "viewer/frame.h"
+
+struct KeyBinding {
+  SDLKey sym;
+  void (*action)(Frame& f);
+};
+
+// The row for `sym`, or null when the key is not bound.
+const KeyBinding* findKey(SDLKey sym);
+
+// Runs the action bound to `sym`; returns false (and does nothing) for an
+// unbound key.
+bool pressKey(Frame& f, SDLKey sym);
+
+#endif  // ORVANE_VIEWER_KEYS_H_

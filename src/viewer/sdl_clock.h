@@ -1,0 +1,16 @@
+// The production clock: SDL_GetTicks and SDL_Delay.
+#ifndef ORVANE_VIEWER_SDL_CLOCK_H_
+#define ORVANE_VIEWER_SDL_CLOCK_H_
+
+#include "base/clock.h"
+
+class SdlClock : public Clock {
+ public:
+  uint32_t ticks() override;
+  void delay(uint32_t ms) override;
+};
+
+// The process-wide SdlClock. Lives until the process ends.
+Clock& sdlClock();
+
+#endif  // ORVANE_VIEWER_SDL_CLOCK_H_

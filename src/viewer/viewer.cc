@@ -1,0 +1,167 @@
+#include "viewer/viewer.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "viewer/blend.h"
+#include "viewer/font.h"
+#include "slideshow/image.h"
+#include "viewer/render.h"
+#include "slideshow/serif.h"
+#include "slideshow/video_mode.h"
+#include "viewer/sdl_clock.h"
+
+namespace {
+
+constexpr Uint8 kBlendAlpha = 30;
+constexpr int kFontSize = 30;
+constexpr int kTitleX = 15, kTitleY = 15;
+constexpr int kStatusRight = 200, kStatusBottom = 45;  // from the back buffer's far corner
+constexpr Uint32 kFramePause = 100;
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
+
+}  // namespace
+
+bool openWindow(View& s, const std::function<void(std::string_view)>& console) {
+  s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full));
+  if (!s.dpy) {
+    console(sdlError("cannot open the window"));
+    return false;
+  }
+  SDL_Surface* tmp = SDL_CreateRGBSurface(0, View::kWidth, View::kHeight, View::kDepth, 0, 0, 0, 0);
+  if (!tmp) {
+    console(sdlError("cannot make the back buffer"));
+    return false;
+  }
+  s.scr = SDL_DisplayFormat(tmp);
+  SDL_FreeSurface(tmp);
+  if (!s.scr) {
+    console(sdlError("cannot make the back buffer"));
+    return false;
+  }
+  SDL_SetAlpha(s.scr, SDL_SRCALPHA | SDL_RLEACCEL, kBlendAlpha);
+  SDL_WM_SetCaption("orvane", nullptr);
+  return true;
+}
+
+void toggleFullScreen(View& s, const std::function<void(std::string_view)>& console) {
+  std::lock_guard<std::mutex> lock(videoModeMutex());  // the fetcher makes and frees surfaces
+  s.full = !s.full;
+  if ((s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full))))
+    return;
+  console(sdlError(s.full ? "cannot switch to full screen" : "cannot switch to a window"));
+  s.full = !s.full;
+  if (!(s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full))))
+    throw std::runtime_error(sdlError("cannot restore the display"));
+}
+
+SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic) {
+  // Signed division truncates toward zero: one pixel too wide gives 0, three give -1.
+  SDL_Rect dr = {};
+  dr.x = static_cast<Sint16>((scr->w - pic->w) / 2);
+  dr.y = static_cast<Sint16>((scr->h - pic->h) / 2);
+  return dr;
+}
+
+void drawFrame(View& s, Serif& serif, const Image* im) {
+  if (im) {
+    SDL_FillRect(s.scr, nullptr, SDL_MapRGB(s.scr->format, 0, 0, 0));
+    if (!im->surf) throw std::runtime_error(im->path + ": picture not decoded, nothing to draw");
+    SDL_Rect dr = placePicture(s.scr, im->surf);
+    SDL_BlitSurface(im->surf, nullptr, s.scr, &dr);
+    render(s.font, s.scr, im->title, kTitleX, kTitleY, 255, 255, 255);
+  }
+  blendOnto(s.scr, s.dpy);
+  std::string status = serif.status();
+  if (!status.empty())
+    render(s.font, s.dpy, status, s.scr->w - kStatusRight, s.scr->h - kStatusBottom, 255, 0, 0);
+}
+
+void drawGuarded(Frame& f) {
+  try {
+    drawFrame(f.view, f.serif, f.im.get());
+  } catch (const std::exception& e) {
+    f.console(e.what());
+  } catch (...) {
+    f.console("unknown error while drawing");
+  }
+}
+
+void handleEvents(Frame& f, const ViewerHooks& hooks) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        f.done = true;
+        break;
+      case SDL_KEYDOWN:
+        pressKey(f, ev.key.keysym.sym);
+        break;
+      case SDL_SYSWMEVENT:
+        if (hooks.sysWmEvent) hooks.sysWmEvent(ev);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void runFrame(Frame& f, const ViewerHooks& hooks) {
+  f.im = f.serif.get();
+  drawGuarded(f);
+  SDL_Flip(f.view.dpy);
+  SDL_Delay(kFramePause);
+  handleEvents(f, hooks);
+}
+
+int runViewer(const ViewerHooks& hooks) {
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    consoleLine(sdlError("cannot start SDL video"));
+    return 1;
+  }
+  TTF_Init();
+  View view;
+  // The font failures end the program before any fetcher exists.
+  auto fail = [&view] {
+    if (view.font) TTF_CloseFont(view.font);
+    SDL_FreeSurface(view.scr);
+    TTF_Quit();
+    SDL_Quit();
+    return 1;
+  };
+  if (!openWindow(view)) return fail();
+  // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+
+  std::string fontname = getFontname();
+  if (fontname.empty()) {
+    consoleLine("font not found");
+    return fail();
+  }
+  consoleLine(fontname + ": loading font");
+  view.font = TTF_OpenFont(fontname.c_str(), kFontSize);
+  if (!view.font) {
+    consoleLine(fontname + ": load failed");
+    return fail();
+  }
+
+  {
+    Serif serif(sdlClock());
+    serif.start();
+    Frame f{view, serif};
+    while (!f.done) runFrame(f, hooks);
+    f.im.reset();
+    serif.end();
+    serif.wait();
+  }
+  if (hooks.shutdown) hooks.shutdown();
+  TTF_CloseFont(view.font);
+  SDL_FreeSurface(view.scr);
+  TTF_Quit();
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,79 @@
+// The display thread: window and back buffer, the frame loop and its events.
+//
+// How a frame moves: take the fetcher's current picture (Frame::im); inside
+// one guard, draw it centred with its title into the back buffer, blend the
+// back buffer onto the display surface (it carries per-surface alpha 30, so a
+// new picture fades in over some frames) and draw the status text on top in
+// red; present; pause 100 ms; then handle every pending event, keys through
+// the table in keys.h. Everything here runs on the display thread.
+#ifndef ORVANE_VIEWER_VIEWER_H_
+#define ORVANE_VIEWER_VIEWER_H_
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <functional>
+#include <string_view>
+
+#include "viewer/keys.h"
+
+class Serif;
+struct Image;
+
+// The window and what is drawn into it. Display thread only.
+struct View {
+  static constexpr int kWidth = 800, kHeight = 600, kDepth = 32;
+
+  SDL_Surface* dpy = nullptr;  // the display surface; replaced by every full-screen toggle
+  SDL_Surface* scr = nullptr;  // back buffer: display format, alpha 30; owned, lives to the end
+  TTF_Font* font = nullptr;    // owned, lives to the end
+  bool full = false;
+  // The call that (re)opens the window; a test puts a failing one here.
+  SDL_Surface* (*setVideoMode)(int w, int h, int bpp, Uint32 flags) = SDL_SetVideoMode;
+};
+
+// Extension points of the loop for platform modules (the X11 clipboard).
+struct ViewerHooks {
+  // Called on the display thread for each SDL_SYSWMEVENT the loop takes (a
+  // module that wants them enables them with SDL_EventState).
+  std::function<void(const SDL_Event&)> sysWmEvent;
+  // Called once after the fetcher has ended, before SDL_ttf and SDL shut down.
+  std::function<void()> shutdown;
+};
+
+// The whole program on the display thread: start-up, frame loop, shutdown.
+// Returns the exit code: 0 after a quit; 1 when SDL video, the window or the
+// back buffer cannot be made (one line with SDL's error) or no font opens.
+int runViewer(const ViewerHooks& hooks = {});
+
+// Opens the 800 x 600 x 32 window, makes the back buffer (black, alpha 30)
+// and sets the caption. On failure prints one line with SDL's error and
+// returns false. Needs SDL video started.
+bool openWindow(View& s, const std::function<void(std::string_view)>& console = consoleLine);
+
+// Switches between window and full view. When SDL cannot make the new
+// mode it prints a line and restores the previous one; when even that fails
+// it throws std::runtime_error, since the loop cannot go on without a display.
+void toggleFullScreen(View& s, const std::function<void(std::string_view)>& console = consoleLine);
+
+// Where a picture goes in the back buffer: centred, halves truncated toward
+// zero, so larger pictures get negative offsets.
+SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic);
+
+// One frame's drawing (see the top of this file); `im` may be null, leaving the
+// back buffer as it was. Throws std::runtime_error naming the picture when it
+// has no surface, right after the back buffer has been filled black.
+void drawFrame(View& s, Serif& serif, const Image* im);
+
+// drawFrame inside the frame's guard: an error is printed as one line and the
+// frame goes on.
+void drawGuarded(Frame& f);
+
+// Takes events until the queue is empty: the close button and quit keys set
+// f.done, key presses go through the key table, SDL_SYSWMEVENT to the hook.
+void handleEvents(Frame& f, const ViewerHooks& hooks);
+
+// One pass of the loop: get, guarded drawing, present, 100 ms pause, events.
+void runFrame(Frame& f, const ViewerHooks& hooks);
+
+#endif  // ORVANE_VIEWER_VIEWER_H_

@@ -1,0 +1,36 @@
+#include "base/error_report.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace orvane_test {
+struct Fault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+}  // namespace orvane_test
+
+namespace {
+
+TEST(ErrorReport, DescribesTextAndDemangledClass) {
+  EXPECT_EQ(describeError(std::make_exception_ptr(std::runtime_error("boom"))),
+            "Error: boom (std::runtime_error)");
+  EXPECT_EQ(describeError(std::make_exception_ptr(orvane_test::Fault("no socket"))),
+            "Error: no socket (orvane_test::Fault)");
+  EXPECT_EQ(describeError(std::make_exception_ptr(42)), "Error: no text (int)");
+  EXPECT_EQ(describeError(nullptr), "Error: terminated without an error (none)");
+}
+
+TEST(ErrorReportDeathTest, EscapingErrorEndsTheProcessWithTheReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        installErrorReport();
+        std::thread([] { throw orvane_test::Fault("frame gone"); }).join();
+      },
+      testing::ExitedWithCode(1),
+      "^An unhandled error occurred\\.\nError: frame gone \\(orvane_test::Fault\\)\nbacktrace:\n  #0 .*\n  #1 ");
+}
+
+}  // namespace

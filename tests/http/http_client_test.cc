@@ -1,0 +1,161 @@
+// The request texts of every variant and the connection errors, against the
+// loopback server.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "support/error_text.h"
+#include "http/http09.h"
+#include "http/http10.h"
+#include "http/http11.h"
+#include "support/loopback_server.h"
+
+#ifdef _WIN32
+#include <winsock2.h>  // WSAECONNREFUSED
+#endif
+
+namespace {
+
+using Reply = LoopbackServer::Reply;
+
+enum Variant { k09, k10, k11, k11Close };
+
+std::unique_ptr<Http> make(Variant v, const std::string& host, int port) {
+  switch (v) {
+    case k09:
+      return std::make_unique<Http09>(host, port);
+    case k10:
+      return std::make_unique<Http10>(host, port);
+    default: {
+      auto h = std::make_unique<Http11>(host, port);
+      h->close(v == k11Close);
+      return h;
+    }
+  }
+}
+
+struct RequestCase {
+  const char* name;
+  Variant variant;
+  std::function<void(Http&)> call;
+  std::string expected;
+};
+
+const Http::Fields kEmpty;
+
+const RequestCase kRequests[] = {
+    {"0.9 get sends no header lines", k09,
+     [](Http& h) {
+       h.header["X-A"] = "1";
+       h.get("/p");
+     },
+     "GET /p\r\n"},
+    {"1.0 get", k10,
+     [](Http& h) {
+       h.header["X-A"] = "1";
+       h.header["B"] = "2 3";
+       h.get("/p");
+     },
+     "GET /p HTTP/1.0\r\nHost: 127.0.0.1\r\nB: 2 3\r\nX-A: 1\r\n\r\n"},
+    {"1.0 post", k10, [](Http& h) { h.post("/p", "a=b"); },
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\na=b"},
+    {"1.0 post, empty body", k10, [](Http& h) { h.post("/p", ""); },
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n"},
+    {"1.1 get", k11, [](Http& h) { h.get("/p"); },
+     "GET /p HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n"},
+    {"1.1 get, close", k11Close,
+     [](Http& h) {
+       h.header["X-A"] = "1";
+       h.get("/p");
+     },
+     "GET /p HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: 1\r\nConnection: close\r\n\r\n"},
+    {"1.1 post carries 1.0", k11, [](Http& h) { h.post("/p", "a=b"); },
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nContent-Length: 3\r\n\r\na=b"},
+    {"text query goes unencoded", k10, [](Http& h) { h.get("/p", "a b"); },
+     "GET /p?a b HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
+    {"empty map query leaves a lone ?", k10, [](Http& h) { h.get("/p", kEmpty); },
+     "GET /p? HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
+    {"map query is encoded", k11Close,
+     [](Http& h) { h.get("/seriflist/", Http::Fields{{"page", "2"}, {"t", "\xc3\xa9 &"}}); },
+     "GET /seriflist/?page=2&t=%C3%A9%20& HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"},
+    {"map body is encoded", k10, [](Http& h) { h.post("/p", Http::Fields{{"a", "x y"}}); },
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\na=x%20y"},
+};
+
+TEST(HttpClientTest, RequestTexts) {
+  for (const auto& c : kRequests) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server([](const std::string&) {
+      return Reply{LoopbackServer::response("ok"), Reply::kClose};
+    });
+    auto http = make(c.variant, "127.0.0.1", server.port());
+    c.call(*http);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], c.expected);
+  }
+}
+
+TEST(HttpClientTest, HostLineCarriesTheNameWithoutThePort) {
+  LoopbackServer server(LoopbackServer::Script{{{LoopbackServer::response("ok")}}});
+  Http10 http("localhost", server.port() + 65536);  // only the low 16 bits reach the socket
+  EXPECT_EQ(http.get("/").messageBody, "ok");
+  EXPECT_EQ(server.requests().at(0), "GET / HTTP/1.0\r\nHost: localhost\r\n\r\n");
+}
+
+TEST(HttpClientTest, Http09ReadsTheBareBody) {
+  LoopbackServer server(LoopbackServer::Script{{{"line one\r\nline two", Reply::kClose}}});
+  Http09 http("127.0.0.1", server.port());
+  HttpResponse r = http.get("/");
+  EXPECT_EQ(r.messageBody, "line one\nline two");
+  EXPECT_EQ(r.statusLine, "");
+}
+
+TEST(HttpClientTest, Http09HasNoPost) {
+  LoopbackServer server(LoopbackServer::Script{});
+  Http09 http("127.0.0.1", server.port());
+  EXPECT_EQ(errorOf([&] { http.post("/", "x"); }), "POST is not part of HTTP/0.9");
+  EXPECT_EQ(server.connections(), 0u);
+}
+
+TEST(HttpClientTest, ResponsesOfAnyStatusAreReturned) {
+  LoopbackServer server(LoopbackServer::Script{
+      {{LoopbackServer::response("gone", "", "HTTP/1.0 404 Not Found"), Reply::kClose}}});
+  Http10 http("127.0.0.1", server.port());
+  HttpResponse r = http.get("/");
+  EXPECT_EQ(r.code, "404");
+  EXPECT_EQ(r.messageBody, "gone");
+}
+
+// A port the loopback server listened on and gave up again: connecting is refused.
+int unusedPort() { return LoopbackServer(LoopbackServer::Script{}).port(); }
+
+TEST(HttpClientTest, RefusedConnectionCarriesTheSystemError) {
+#ifdef _WIN32
+  const int refused = WSAECONNREFUSED;
+#else
+  const int refused = ECONNREFUSED;
+#endif
+  Http11 http("127.0.0.1", unusedPort());
+  EXPECT_EQ(errorOf([&] { http.get("/"); }),
+            "Unable to connect socket: " + std::system_category().message(refused) + " (" +
+                std::to_string(refused) + ")");
+  EXPECT_FALSE(http.alive());
+}
+
+TEST(HttpClientTest, WritingToAClosedPeerIsAnErrorNotASignal) {
+  LoopbackServer server(LoopbackServer::Script{});  // reads one request, then closes
+  Http10 http("127.0.0.1", server.port());
+  std::unique_ptr<Stream> ss = http.connect();
+  ss->write("GET / HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(server.waitForClosed(1));
+  std::string error;
+  for (int i = 0; i < 1000 && (error.empty() || error == "no error"); ++i)
+    error = errorOf([&] { ss->write(std::string(4096, 'x')); });
+  EXPECT_EQ(error, "unable to write to stream");
+}
+
+}  // namespace

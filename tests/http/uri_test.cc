@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "http/http10.h"
+#include "http/uri.h"
+
+namespace {
+
+TEST(UriTest, EncodesAllButTheUriCharacterSet) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"AZaz09", "AZaz09"},
+      {";/?:@&=+$,-_.!~*'()#", ";/?:@&=+$,-_.!~*'()#"},
+      {" %\"<>", "%20%25%22%3C%3E"},
+      {"\xc3\xa9", "%C3%A9"},                // U+00E9
+      {"\xf0\x9f\x98\x80", "%F0%9F%98%80"},  // U+1F600
+      {std::string("\0\x7f", 2), "%00%7F"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(encodeUri(in), out) << in;
+}
+
+TEST(UriTest, RejectsInvalidUtf8) {
+  const char* cases[] = {
+      "\x80",              // continuation byte alone
+      "a\xc3",             // cut short
+      "\xc0\x80",          // overlong
+      "\xed\xa0\x80",      // surrogate
+      "\xf4\x90\x80\x80",  // above U+10FFFF
+      "\xc3\x28",          // bad continuation
+      "\xff",
+  };
+  for (const char* in : cases) {
+    for (auto f : {&encodeUri, &lowerCase}) {
+      try {
+        f(in);
+        ADD_FAILURE() << "accepted " << in;
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "4invalid UTF-8 sequence");
+      }
+    }
+  }
+}
+
+TEST(UriTest, LowerCasesForComparison) {
+  EXPECT_EQ(lowerCase("Transfer-ENCODING"), "transfer-encoding");
+  EXPECT_EQ(lowerCase("\xc3\x84x"), "\xc3\x84x");  // other letters only matter for being valid
+  EXPECT_EQ(lowerCase("chun\xe2\x84\xaa" "ed"), "chunked");  // KELVIN SIGN lower-cases to k
+}
+
+TEST(UriTest, JoinQueryEncodesThePairsAsAWhole) {
+  Http10 http("127.0.0.1", 80);
+  const std::pair<Http::Fields, std::string> cases[] = {
+      {{}, ""},
+      {{{"page", "2"}}, "page=2"},
+      {{{"a", "x y"}, {"b", "\xc3\xa9"}}, "a=x%20y&b=%C3%A9"},
+      {{{"k", "v&w=1"}}, "k=v&w=1"},  // not escaped one by one: the server sees two pairs
+  };
+  for (const auto& [q, qs] : cases) EXPECT_EQ(http.joinQuery(q), qs);
+  EXPECT_THROW(http.joinQuery({{"k", "\xff"}}), std::runtime_error);
+}
+
+TEST(UriTest, CommonHeaderIsTheHostLineAndOneLinePerEntry) {
+  Http10 http("example.test", 8080);
+  EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\n");
+  http.header["X-A"] = "1";
+  http.header["B"] = "two words";
+  EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\nB: two words\r\nX-A: 1\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The Windows font listing and the font choice over it, on a real Windows font
+// folder: each test puts empty font files of its own into the folder that
+// get_fontpath names and removes them again. That folder belongs to the system,
+// so these tests run only under wine, in a prefix whose folder starts without
+// TrueType files (scripts/test-windows makes one); elsewhere they are skipped.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "viewer/font.h"
+#include "platform/fontlist.h"
+
+namespace {
+
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::string windowsDirectory() {
+  char buf[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
+  return std::string(buf, n);
+}
+
+// Every path one enumeration delivers, in its order.
+std::vector<std::string> listAll() {
+  std::vector<std::string> paths;
+  fontlist* fl = fontlist_open();
+  while (const char* p = fontlist_next_file(fl)) paths.push_back(p);
+  EXPECT_EQ(fontlist_next_file(fl), nullptr) << "the listing starts again after its end";
+  fontlist_close(fl);
+  return paths;
+}
+
+// A listing in an order of the test's choosing.
+class ListedFonts : public FontList {
+ public:
+  explicit ListedFonts(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  const char* next() override { return i_ < paths_.size() ? paths_[i_++].c_str() : nullptr; }
+
+ private:
+  std::vector<std::string> paths_;
+  size_t i_ = 0;
+};
+
+// What getFontname prints and returns.
+struct Choice {
+  std::string font, out;
+};
+
+Choice choose() {
+  testing::internal::CaptureStdout();
+  std::string font = getFontname();
+  return {font, testing::internal::GetCapturedStdout()};
+}
+
+Choice choose(std::vector<std::string> order) {
+  ListedFonts fonts(std::move(order));
+  testing::internal::CaptureStdout();
+  std::string font = getFontname(fonts);
+  return {font, testing::internal::GetCapturedStdout()};
+}
+
+class FontListWinTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!underWine()) GTEST_SKIP() << "puts files into the system's font folder: run under wine";
+    char buf[MAX_PATH];
+    ASSERT_EQ(get_fontpath(buf), 1);
+    dir_ = buf;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir_ + "*.tt*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+      FAIL() << dir_ << " already holds TrueType files (" << fd.cFileName
+             << "): these tests need a prefix whose font folder has none";
+    }
+  }
+
+  void TearDown() override {
+    for (const auto& name : made_) DeleteFileA((dir_ + name).c_str());
+  }
+
+  // Creates the files `names` in the font folder, never over an existing one.
+  void install(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      std::string path = dir_ + name;
+      HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot create " << path;
+      DWORD done;
+      WriteFile(h, "font", 4, &done, nullptr);
+      CloseHandle(h);
+      made_.push_back(name);
+    }
+  }
+
+  std::string dir_;  // as get_fontpath gives it
+  std::vector<std::string> made_;
+};
+
+}  // namespace
+
+TEST(GetFontpathTest, IsTheWindowsDirectoryAndFonts) {
+  char buf[MAX_PATH] = "left over";
+  ASSERT_EQ(get_fontpath(buf), 1);
+  EXPECT_EQ(std::string(buf), windowsDirectory() + "\\fonts\\");
+  if (underWine()) {
+    EXPECT_STREQ(buf, "C:\\windows\\fonts\\");
+  }
+}
+
+// "*.tt*" picks .ttf and .ttc in either case, and nothing else; each path is
+// the folder and the file's name.
+TEST_F(FontListWinTest, ListsTheTrueTypeFilesAsFullPaths) {
+  install({"msgothic.ttc", "msmincho.ttc", "arial.ttf", "IPAG.TTF", "notes.txt", "font.otf",
+           "serif.fon"});
+  std::vector<std::string> paths = listAll();
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{dir_ + "IPAG.TTF", dir_ + "arial.ttf",
+                                             dir_ + "msgothic.ttc", dir_ + "msmincho.ttc"}));
+}
+
+TEST_F(FontListWinTest, MinchoWinsOverGothicInAnyOrder) {
+  install({"msgothic.ttc", "arial.ttf", "msmincho.ttc"});
+  const std::string mincho = dir_ + "msmincho.ttc";
+  Choice c = choose();
+  EXPECT_EQ(c.font, mincho);
+  EXPECT_EQ(c.out, "");
+
+  // The folder's own order is the file system's; the delivered paths in both
+  // directions, Gothic first and Mincho first, give the same choice.
+  std::vector<std::string> paths = listAll();
+  ASSERT_EQ(paths.size(), 3u);
+  std::vector<std::string> gothicFirst = paths, minchoFirst = paths;
+  std::stable_partition(gothicFirst.begin(), gothicFirst.end(),
+                        [](const std::string& p) { return p.find("msgothic") != p.npos; });
+  std::stable_partition(minchoFirst.begin(), minchoFirst.end(),
+                        [](const std::string& p) { return p.find("msmincho") != p.npos; });
+  for (const auto& order : {gothicFirst, minchoFirst}) {
+    c = choose(order);
+    EXPECT_EQ(c.font, mincho);
+    EXPECT_EQ(c.out, "");
+  }
+}
+
+TEST_F(FontListWinTest, GothicAloneIsTheFallbackWhereverItStands) {
+  install({"arial.ttf", "msgothic.ttc", "times.ttf"});
+  const std::string gothic = dir_ + "msgothic.ttc";
+  Choice c = choose();
+  EXPECT_EQ(c.font, gothic);
+  EXPECT_EQ(c.out, "could not find msmincho\n");
+
+  std::vector<std::string> paths = listAll();
+  ASSERT_EQ(paths.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    std::rotate(paths.begin(), paths.begin() + 1, paths.end());
+    c = choose(paths);
+    EXPECT_EQ(c.font, gothic);
+    EXPECT_EQ(c.out, "could not find msmincho\n");
+  }
+}
+
+// The file system finds MSMINCHO.TTC for "*.tt*", but the Mincho test is
+// case-sensitive: the choice falls back to the first file listed.
+TEST_F(FontListWinTest, MinchoInCapitalsIsListedButNotChosenAsMincho) {
+  install({"MSMINCHO.TTC", "arial.ttf"});
+  std::vector<std::string> paths = listAll();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(std::find(paths.begin(), paths.end(), dir_ + "MSMINCHO.TTC"), paths.end());
+  Choice c = choose();
+  EXPECT_EQ(c.font, paths.front());
+  EXPECT_EQ(c.out, "could not find msmincho\n");
+}
+
+TEST_F(FontListWinTest, NoTrueTypeFileGivesNothing) {
+  install({"notes.txt", "font.otf", "serif.fon"});
+  EXPECT_EQ(listAll(), std::vector<std::string>{});
+  Choice c = choose();
+  EXPECT_EQ(c.font, "");
+  EXPECT_EQ(c.out, "");
+}
+
+TEST_F(FontListWinTest, ClosingIsAllowedAtAnyPoint) {
+  install({"a.ttf", "b.ttf"});
+  fontlist_close(fontlist_open());  // before any search
+  fontlist* fl = fontlist_open();
+  ASSERT_NE(fontlist_next_file(fl), nullptr);
+  fontlist_close(fl);  // in the middle of one
+  EXPECT_EQ(listAll().size(), 2u);
+}

@@ -1,0 +1,225 @@
+// Safe titles, and save() on the real file system in a fresh working
+// directory per test. The tests run as root, where file permissions stop
+// nothing: failures come from a missing folder, a directory in the way, or
+// the SaveFiles seam.
+#include "platform/save.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TitleCase {
+  std::string title;
+  std::string posix;    // safeTitle(title, NameRules::posix)
+  std::string windows;  // safeTitle(title, NameRules::windows)
+};
+
+const std::string kJapanese = "\xe5\xa4\x8f\xe3\x81\xae\xe7\xa9\xba\xe3\x81\xa8\xe5\x85\xa5\xe9\x81\x93\xe9\x9b\xb2";  // 夏の空と入道雲
+
+const std::vector<TitleCase> kTitles = {
+    {"plain title", "plain title", "plain title"},
+    {kJapanese, kJapanese, kJapanese},
+    {"a/b", "a_b", "a_b"},
+    {"a\\b", "a_b", "a_b"},
+    {"../../etc/passwd", ".._.._etc_passwd", ".._.._etc_passwd"},
+    {"..\\..\\up", ".._.._up", ".._.._up"},
+    {"..", "__", "__"},
+    {".", "_", "_"},
+    {"", "_", "_"},
+    {"...", "...", "___"},
+    {std::string("nul\0byte", 8), "nul_byte", "nul_byte"},
+    {"tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_", "tab_line_feed_bell_ esc_ del_"},
+    {"c1 \xc2\x85 \xc2\x9b nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0"},
+    {"a<b>c:d\"e|f?g*h", "a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
+    {"ends with dots..", "ends with dots..", "ends with dots__"},
+    {"ends with spaces  ", "ends with spaces  ", "ends with spaces__"},
+    {"CON", "CON", "_CON"},
+    {"con.txt", "con.txt", "_con.txt"},
+    {"Aux.note", "Aux.note", "_Aux.note"},
+    {"NUL  .x", "NUL  .x", "_NUL  .x"},
+    {"prn ", "prn ", "prn_"},  // the trailing space goes first, then it is no device
+    {"COM1", "COM1", "_COM1"},
+    {"lpt9", "lpt9", "_lpt9"},
+    {"COM\xc2\xb9", "COM\xc2\xb9", "_COM\xc2\xb9"},
+    {"COM10", "COM10", "COM10"},
+    {"CONSOLE", "CONSOLE", "CONSOLE"},
+    {"conout$", "conout$", "_conout$"},
+    {"\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f", "\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f",
+     "\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f"},  // a full-width ? is allowed
+};
+
+// One name of one directory entry, not a path, and nothing a file system
+// treats specially.
+void expectPlainName(const std::string& name) {
+  EXPECT_FALSE(name.empty());
+  EXPECT_NE(name, ".");
+  EXPECT_NE(name, "..");
+  EXPECT_EQ(name.find_first_of(std::string("/\\\0", 3)), std::string::npos) << name;
+  EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      << name;
+}
+
+TEST(SafeTitleTest, Table) {
+  for (const TitleCase& c : kTitles) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(safeTitle(c.title, NameRules::posix), c.posix);
+    EXPECT_EQ(safeTitle(c.title, NameRules::windows), c.windows);
+    expectPlainName(c.posix);
+    expectPlainName(c.windows);
+  }
+}
+
+TEST(SafeTitleTest, SavePathAddsFolderAndExtension) {
+  EXPECT_EQ(savePath("a/b"), "save/a_b.gif");
+  EXPECT_EQ(savePath(".."), "save/__.gif");
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in folder `dir`, sorted, "." and ".." left out.
+std::vector<std::string> listFolder(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void removeTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    for (const std::string& n : listFolder(path)) removeTree(path + "/" + n);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+// Each test runs in a new empty working directory that holds "save/".
+class SaveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldDir_ = cwd;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-save-XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(mkdir("save", 0755), 0);
+  }
+
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
+    removeTree(dir_);
+  }
+
+  std::string dir_, oldDir_;
+};
+
+// Bytes that text handling would change: NUL, CR LF, Ctrl-Z, high bytes.
+const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\r\n\x1a\xff\x00;", 18);
+
+std::string errorOf(std::string_view title, std::string_view gif, SaveFiles& files = systemFiles()) {
+  try {
+    save(title, gif, files);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+TEST_F(SaveTest, WritesTheBytesUnchangedWithTheUsualPermissions) {
+  mode_t old = umask(022);
+  save("hello", kGif);
+  umask(old);
+  EXPECT_EQ(readFile("save/hello.gif"), kGif);
+  EXPECT_EQ(listFolder("save"), std::vector<std::string>{"hello.gif"});
+  struct stat st;
+  ASSERT_EQ(stat("save/hello.gif", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(SaveTest, EveryTitleLandsDirectlyInTheSaveFolder) {
+  for (const TitleCase& c : kTitles) {
+    SCOPED_TRACE(c.title);
+    ASSERT_NO_THROW(save(c.title, kGif));
+    EXPECT_EQ(listFolder("save"), std::vector<std::string>{c.posix + ".gif"});
+    EXPECT_EQ(readFile("save/" + c.posix + ".gif"), kGif);
+    unlink(("save/" + c.posix + ".gif").c_str());
+  }
+  EXPECT_EQ(listFolder("."), std::vector<std::string>{"save"});
+}
+
+TEST_F(SaveTest, SameTitleTwiceKeepsOneFileWithTheLaterBytes) {
+  save("twice", "first version, longer than the second");
+  save("twice", kGif);
+  EXPECT_EQ(readFile("save/twice.gif"), kGif);
+  EXPECT_EQ(listFolder("save"), std::vector<std::string>{"twice.gif"});
+}
+
+TEST_F(SaveTest, MissingSaveFolderIsAnErrorAndIsNotCreated) {
+  ASSERT_EQ(rmdir("save"), 0);
+  EXPECT_EQ(errorOf("no folder", kGif), "save/no folder.gif: No such file or directory");
+  EXPECT_EQ(listFolder("."), std::vector<std::string>{});
+}
+
+// A real failure after the temporary file was written: a directory stands
+// where the file would go, so the rename is refused.
+TEST_F(SaveTest, RefusedRenameLeavesNoTemporaryFile) {
+  ASSERT_EQ(mkdir("save/taken.gif", 0755), 0);
+  EXPECT_EQ(errorOf("taken", kGif), "save/taken.gif: Is a directory");
+  EXPECT_EQ(listFolder("save"), std::vector<std::string>{"taken.gif"});
+}
+
+// The system's files, with the step that follows writing the temporary file
+// made to fail.
+class FailingReplace : public SaveFiles {
+ public:
+  std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) override {
+    std::string why = systemFiles().writeTemp(dir, bytes, tmp);
+    tmpPath = *tmp;
+    tmpBytes = readFile(*tmp);
+    return why;
+  }
+  std::string replace(const std::string&, const std::string&) override { return "No space left on device"; }
+  void remove(const std::string& path) override { systemFiles().remove(path); }
+
+  std::string tmpPath, tmpBytes;
+};
+
+TEST_F(SaveTest, FailureAfterTheTemporaryFileLeavesTheEarlierFileIntact) {
+  save("keep", "earlier picture");
+  FailingReplace files;
+  EXPECT_EQ(errorOf("keep", kGif, files), "save/keep.gif: No space left on device");
+  // The new bytes had been written whole, to a file of their own in save/.
+  EXPECT_EQ(files.tmpBytes, kGif);
+  EXPECT_EQ(files.tmpPath.rfind("save/", 0), 0u) << files.tmpPath;
+  EXPECT_EQ(files.tmpPath.find('/', 5), std::string::npos) << files.tmpPath;
+  EXPECT_EQ(readFile("save/keep.gif"), "earlier picture");
+  EXPECT_EQ(listFolder("save"), std::vector<std::string>{"keep.gif"});
+}
+
+}  // namespace

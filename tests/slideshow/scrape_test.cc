@@ -1,0 +1,115 @@
+#include "slideshow/scrape.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+
+namespace {
+
+const char kHost[] = "serif.example.com";
+
+// One image tag as the service's list page writes it.
+std::string tag(const std::string& alt, const std::string& src) {
+  return "<img alt=\"" + alt + "\" src=\"" + src + "\" width=\"200\" class=\"serif\">";
+}
+
+std::string src(const std::string& path, const std::string& host = kHost) {
+  return "http://" + host + path;
+}
+
+struct Case {
+  const char* name;
+  std::string page;
+  std::vector<ScrapedLink> want;
+};
+
+std::vector<Case> cases() {
+  const std::string longAlt(200000, 'a');
+  return {
+      {"plain link", tag("Hello - Hatena Serif", src("/images/cache/ab/12/x.gif")),
+       {{"Hello", "/images/cache/ab/12/x.gif"}}},
+      {"links in page order among other markup",
+       "<html><body><ul><li><a href=\"/x\">" + tag("one - Hatena Serif", src("/images/cache/1.gif")) +
+           "</a></li>\n<li><img src=\"/icon.png\" alt=\"icon\">" +
+           tag("two - Hatena Serif", src("/images/cache/2.gif")) + "</li>" +
+           tag("three - Hatena Serif", src("/images/cache/3.gif")) + "</ul></body></html>",
+       {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}, {"three", "/images/cache/3.gif"}}},
+      {"Japanese titles",
+       tag("おはよう - Hatena Serif", src("/images/cache/a/b.gif")) +
+           tag("今日は晴れ、明日は雨 - Hatena Serif", src("/images/cache/c/d.gif")),
+       {{"おはよう", "/images/cache/a/b.gif"}, {"今日は晴れ、明日は雨", "/images/cache/c/d.gif"}}},
+      {"suffix twice: the title runs to the last one",
+       tag("a - Hatena Serif - Hatena Serif", src("/images/cache/t.gif")),
+       {{"a - Hatena Serif", "/images/cache/t.gif"}}},
+      {"any byte but the quote stands in a title: not UTF-8, a line feed, a NUL",
+       tag(std::string("a\xff\x80 b\nc") + '\0' + "d - Hatena Serif", src("/images/cache/n.gif")),
+       {{std::string("a\xff\x80 b\nc") + '\0' + "d", "/images/cache/n.gif"}}},
+      {"double quote in alt", tag("say \"hi\" - Hatena Serif", src("/images/cache/q.gif")), {}},
+      {"hyphen in path", tag("t - Hatena Serif", src("/images/cache/a-b.gif")), {}},
+      {"underscore in path", tag("t - Hatena Serif", src("/images/cache/a_b.gif")), {}},
+      {"second dot in path", tag("t - Hatena Serif", src("/images/cache/a.b.gif")), {}},
+      {"another host", tag("t - Hatena Serif", src("/images/cache/x.gif", "evil.example.net")), {}},
+      {"host as a prefix of another", tag("t - Hatena Serif", src("/images/cache/x.gif", "serif.example.com.evil")), {}},
+      {"no suffix", tag("just a picture", src("/images/cache/x.gif")), {}},
+      {"not under /images/cache/", tag("t - Hatena Serif", src("/images/other/x.gif")), {}},
+      {"case-sensitive", "<IMG ALT=\"t - Hatena Serif\" SRC=\"http://serif.example.com/images/cache/x.gif\">" +
+                             tag("t - hatena serif", src("/images/cache/x.gif")) +
+                             tag("t - Hatena Serif", src("/images/cache/x.GIF")),
+       {}},
+      {"decoys beside a real link are skipped",
+       tag("bad\" - Hatena Serif", src("/images/cache/q.gif")) +
+           tag("t - Hatena Serif", src("/images/cache/a_b.gif")) +
+           tag("good - Hatena Serif", src("/images/cache/g.gif")),
+       {{"good", "/images/cache/g.gif"}}},
+      {"the host's dots match any character",
+       tag("dots - Hatena Serif", src("/images/cache/d.gif", "serif-example_com")),
+       {{"dots", "/images/cache/d.gif"}}},
+      {"very long alt without an end, then a link",
+       "<img alt=\"" + longAlt + tag("after - Hatena Serif", src("/images/cache/z.gif")),
+       {{"after", "/images/cache/z.gif"}}},
+      {"very long title", tag(longAlt + " - Hatena Serif", src("/images/cache/l.gif")),
+       {{longAlt, "/images/cache/l.gif"}}},
+  };
+}
+
+TEST(Scraper, Table) {
+  const Scraper s(kHost);
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<ScrapedLink> got = s.scrape(c.page);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].title.size(), c.want[i].title.size()) << "link " << i;
+      EXPECT_TRUE(got[i].title == c.want[i].title) << "link " << i;
+      EXPECT_EQ(got[i].path, c.want[i].path) << "link " << i;
+    }
+  }
+}
+
+TEST(Scraper, PatternIsTheThreePiecesWithTheHostUnescaped) {
+  EXPECT_EQ(scrapePattern("a.b"),
+            "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://a.b(/images/cache/[/a-zA-Z0-9]+\\.gif)");
+}
+
+TEST(Scraper, ServiceScraperUsesTheBuildsHost) {
+  const std::string page = tag("x - Hatena Serif", src("/images/cache/s.gif", serviceHost));
+  std::vector<ScrapedLink> got = serviceScraper().scrape(page);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].path, "/images/cache/s.gif");
+  EXPECT_EQ(&serviceScraper(), &serviceScraper());
+}
+
+TEST(Scraper, HostThatBreaksThePatternIsReported) {
+  try {
+    Scraper s("bad(host");
+    FAIL() << "no error";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "scraping pattern for bad(host: missing ): " + scrapePattern("bad(host"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// A clock for tests: time stands still until the test moves it or someone
+// delays, and delay() returns at once after advancing the time by its
+// argument. Thread-safe, so a fetcher thread can run over it.
+#ifndef ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_
+#define ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/clock.h"
+
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(uint32_t start = 0) : now_(start) {}
+
+  uint32_t ticks() override { return now_; }
+  void delay(uint32_t ms) override {
+    now_ += ms;
+    ++delays_;
+  }
+
+  void set(uint32_t t) { now_ = t; }
+  void advance(uint32_t ms) { now_ += ms; }
+  // How many times delay() was called.
+  uint32_t delays() const { return delays_; }
+
+ private:
+  std::atomic<uint32_t> now_;
+  std::atomic<uint32_t> delays_{0};
+};
+
+#endif  // ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_

@@ -1,0 +1,177 @@
+// The s and c keys through the key table, on the frame's picture: what they
+// print, the message they set, and what reaches the folder and the clipboard.
+#include "viewer/actions.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/clipboard.h"
+#include "base/config.h"
+#include "support/fake_clock.h"
+#include "slideshow/image.h"
+#include "slideshow/serif.h"
+
+// Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
+#include <SDL_syswm.h>
+
+namespace {
+
+struct RecordingSerif : Serif {
+  using Serif::Serif;
+  void setMsg(std::string m) override { msgs.push_back(std::move(m)); }
+  std::vector<std::string> msgs;
+};
+
+class ListClipboard : public Clipboard {
+ public:
+  Result prepare(std::string_view t) override {
+    prepared = t;
+    return Result::ok;
+  }
+  Result put() override {
+    if (refuse) return Result::openFailed;
+    text = prepared;
+    return Result::ok;
+  }
+  bool refuse = false;
+  std::string prepared, text;
+};
+
+const std::string kPath = "/images/cache/mochi/20240105/k3f9a2.gif";
+const std::string kUrl = std::string("http://") + serviceHost + "/mochi/20240105/k3f9a2/";
+const std::string kGif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+
+// Each test in a fresh working directory holding save/, with a recording
+// console and fetcher and a clipboard of its own.
+class ActionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldDir_ = cwd;
+    char dir[] = "/tmp/orvane-actions-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(mkdir("save", 0755), 0);
+    f.console = [this](std::string_view line) { lines.emplace_back(line); };
+    useClipboard(&cb);
+  }
+  void TearDown() override {
+    useClipboard(nullptr);
+    unlink("save/今日はいい天気ですね.gif");
+    rmdir("save");
+    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
+    rmdir(dir_.c_str());
+  }
+
+  void showPicture() {
+    f.im = makeImage("今日はいい天気ですね", kPath);
+    f.im->gif = kGif;
+  }
+
+  std::string dir_, oldDir_;
+  View view;
+  FakeClock clock;
+  RecordingSerif serif{clock};
+  Frame f{view, serif};
+  ListClipboard cb;
+  std::vector<std::string> lines;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ActionsTest, WithoutAPictureBothKeysDoNothing) {
+  EXPECT_TRUE(pressKey(f, SDLK_s));
+  EXPECT_TRUE(pressKey(f, SDLK_c));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(serif.msgs.empty());
+  EXPECT_EQ(cb.prepared, "");
+  EXPECT_EQ(rmdir("save"), 0);  // empty
+  ASSERT_EQ(mkdir("save", 0755), 0);
+}
+
+TEST_F(ActionsTest, SSavesTheBytesAndSaysSo) {
+  showPicture();
+  pressKey(f, SDLK_s);
+  EXPECT_EQ(readFile("save/今日はいい天気ですね.gif"), kGif);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(serif.msgs, std::vector<std::string>{"Saved"});
+}
+
+TEST_F(ActionsTest, AFailedSavePrintsItsErrorAndSetsNoMessage) {
+  showPicture();
+  ASSERT_EQ(rmdir("save"), 0);
+  pressKey(f, SDLK_s);
+  EXPECT_EQ(lines, std::vector<std::string>{"save/今日はいい天気ですね.gif: No such file or directory"});
+  EXPECT_TRUE(serif.msgs.empty());
+  ASSERT_EQ(mkdir("save", 0755), 0);
+}
+
+TEST_F(ActionsTest, CCopiesTheAddressAndSaysSo) {
+  showPicture();
+  pressKey(f, SDLK_c);
+  EXPECT_EQ(cb.text, kUrl);
+  EXPECT_EQ(lines, std::vector<std::string>{"copying " + kUrl});
+  EXPECT_EQ(serif.msgs, std::vector<std::string>{"Clipped URL"});
+}
+
+TEST_F(ActionsTest, AFailedCopySetsNoMessage) {
+  showPicture();
+  cb.refuse = true;
+  pressKey(f, SDLK_c);
+  EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
+  EXPECT_TRUE(serif.msgs.empty());
+}
+
+#ifndef _WIN32
+// The program's own clipboard under a video driver without X11.
+TEST_F(ActionsTest, WithoutAnXDisplayTheClipboardCannotBeTaken) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  useClipboard(nullptr);
+  showPicture();
+  pressKey(f, SDLK_c);
+  actionHooks().shutdown();
+  SDL_Quit();
+  EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
+  EXPECT_TRUE(serif.msgs.empty());
+}
+
+// Only selection traffic of the X events passes the filter; SDL's own events all do.
+TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
+  SDL_Event key = {};
+  key.type = SDL_KEYDOWN;
+  EXPECT_TRUE(keepEvent(key));
+
+  SDL_Event bare = {};
+  bare.type = SDL_SYSWMEVENT;
+  EXPECT_FALSE(keepEvent(bare));
+
+  struct Row { int xtype; bool kept; };
+  for (Row r : {Row{SelectionRequest, true}, Row{SelectionClear, true}, Row{SelectionNotify, true},
+                Row{MotionNotify, false}, Row{Expose, false}, Row{PropertyNotify, false}}) {
+    SDL_SysWMmsg msg = {};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.event.xevent.type = r.xtype;
+    SDL_Event ev = {};
+    ev.type = SDL_SYSWMEVENT;
+    ev.syswm.msg = &msg;
+    EXPECT_EQ(keepEvent(ev), r.kept) << "X event type " << r.xtype;
+  }
+}
+#endif
+
+}  // namespace

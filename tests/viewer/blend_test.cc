@@ -1,0 +1,220 @@
+// blendOnto against SDL_BlitSurface itself: the same bytes, every time.
+#include "viewer/blend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FreeSurface {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+constexpr Uint32 kR = 0x00ff0000, kG = 0x0000ff00, kB = 0x000000ff;
+
+Surface make(int w, int h, int bpp = 32, Uint32 r = kR, Uint32 g = kG, Uint32 b = kB, Uint32 a = 0) {
+  Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, r, g, b, a));
+  if (!s) ADD_FAILURE() << SDL_GetError();
+  return s;
+}
+
+Uint32& at(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+// Every byte random, the unused fourth one too: SDL must ignore it in the
+// source and overwrite it in the destination.
+void fillRandom(SDL_Surface* s, std::mt19937& rng) {
+  auto* p = static_cast<Uint8*>(s->pixels);
+  for (int i = 0; i < s->pitch * s->h; ++i) p[i] = static_cast<Uint8>(rng());
+}
+
+Surface copyOf(SDL_Surface* s) {
+  Surface c(SDL_ConvertSurface(s, s->format, SDL_SWSURFACE));
+  if (!c) ADD_FAILURE() << SDL_GetError();
+  return c;
+}
+
+// Blends `src` onto two copies of `dst`, once by SDL and once by blendOnto,
+// and checks that both calls return the same and leave the same bytes.
+void expectSameAsSdl(SDL_Surface* src, SDL_Surface* dst, const std::string& what) {
+  Surface bySdl = copyOf(dst), byUs = copyOf(dst);
+  ASSERT_TRUE(bySdl && byUs);
+  SDL_SetClipRect(bySdl.get(), &dst->clip_rect);
+  SDL_SetClipRect(byUs.get(), &dst->clip_rect);
+  EXPECT_EQ(blendOnto(src, byUs.get()), SDL_BlitSurface(src, nullptr, bySdl.get(), nullptr)) << what;
+  for (int y = 0; y < dst->h; ++y) {
+    const Uint8* a = static_cast<const Uint8*>(bySdl->pixels) + y * bySdl->pitch;
+    const Uint8* b = static_cast<const Uint8*>(byUs->pixels) + y * byUs->pitch;
+    if (std::memcmp(a, b, size_t(dst->w) * dst->format->BytesPerPixel) == 0) continue;
+    for (int x = 0;; ++x)
+      if (std::memcmp(a + x * 4, b + x * 4, 4)) {
+        Uint32 va, vb;
+        std::memcpy(&va, a + x * 4, 4);
+        std::memcpy(&vb, b + x * 4, 4);
+        ADD_FAILURE() << what << ": first difference at (" << x << ", " << y << "): SDL " << std::hex << va
+                      << ", blendOnto " << vb;
+        return;
+      }
+  }
+}
+
+class BlendTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+  void TearDown() override { SDL_Quit(); }
+  std::mt19937 rng{20240611};
+};
+
+// Each channel on its own through every (source, destination) byte pair, for
+// every alpha SDL blends with (128 has a routine of its own there); the other
+// channels random, so anything leaking between channels or neighbours shows.
+TEST_F(BlendTest, EveryBytePairEveryChannelEveryAlpha) {
+  // 256 wide goes through the four-pixel steps only; 3 wide one pixel at a
+  // time, SDL's own arithmetic, so a few alphas do (its many rows are slow).
+  const std::vector<int> some = {0, 1, 30, 127, 128, 129, 254};
+  std::vector<int> all;
+  for (int alpha = 0; alpha < 255; ++alpha) all.push_back(alpha);
+  for (int w : {256, 3}) {
+    int h = (65536 + w - 1) / w;
+    Surface src = make(w, h), dst = make(w, h);
+    for (int shift : {0, 8, 16}) {
+      fillRandom(src.get(), rng);
+      fillRandom(dst.get(), rng);
+      for (int i = 0; i < w * h; ++i) {
+        Uint32 m = 0xffu << shift;
+        Uint32& s = at(src.get(), i % w, i / w);
+        Uint32& d = at(dst.get(), i % w, i / w);
+        s = (s & ~m) | Uint32(i & 0xff) << shift;
+        d = (d & ~m) | Uint32((i >> 8) & 0xff) << shift;
+      }
+      for (int alpha : w == 3 ? some : all) {
+        SDL_SetAlpha(src.get(), SDL_SRCALPHA, Uint8(alpha));
+        expectSameAsSdl(src.get(), dst.get(),
+                        "width " + std::to_string(w) + ", shift " + std::to_string(shift) + ", alpha " +
+                            std::to_string(alpha));
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Whole frames, and widths that leave one to three pixels after the last
+// group of four.
+TEST_F(BlendTest, RandomSurfacesOfManySizes) {
+  struct Case {
+    int w, h;
+    Uint8 alpha;
+  } cases[] = {
+      {800, 600, 30}, {800, 600, 1}, {800, 600, 128}, {800, 600, 200}, {801, 600, 30}, {799, 3, 77},
+      {1, 1, 30},     {2, 1, 30},    {3, 2, 254},     {9, 4, 30},      {15, 3, 128},   {17, 5, 30},
+  };
+  for (const Case& c : cases) {
+    Surface src = make(c.w, c.h), dst = make(c.w, c.h);
+    fillRandom(src.get(), rng);
+    fillRandom(dst.get(), rng);
+    SDL_SetAlpha(src.get(), SDL_SRCALPHA | SDL_RLEACCEL, c.alpha);
+    expectSameAsSdl(src.get(), dst.get(),
+                    std::to_string(c.w) + "x" + std::to_string(c.h) + " alpha " + std::to_string(c.alpha));
+  }
+}
+
+// What the viewer does: a back buffer in display format onto the display.
+TEST_F(BlendTest, BackBufferOntoDisplay) {
+  SDL_Surface* dpy = SDL_SetVideoMode(800, 600, 32, 0);
+  ASSERT_TRUE(dpy) << SDL_GetError();
+  Surface tmp = make(800, 600);
+  Surface scr(SDL_DisplayFormat(tmp.get()));
+  ASSERT_TRUE(scr);
+  fillRandom(scr.get(), rng);
+  SDL_SetAlpha(scr.get(), SDL_SRCALPHA | SDL_RLEACCEL, 30);
+  Surface before = copyOf(dpy);
+  fillRandom(before.get(), rng);
+  SDL_BlitSurface(before.get(), nullptr, dpy, nullptr);
+  Surface expected = copyOf(dpy);
+  SDL_BlitSurface(scr.get(), nullptr, expected.get(), nullptr);
+  ASSERT_EQ(blendOnto(scr.get(), dpy), 0);
+  for (int y = 0; y < 600; ++y)
+    ASSERT_EQ(std::memcmp(static_cast<Uint8*>(dpy->pixels) + y * dpy->pitch,
+                          static_cast<Uint8*>(expected->pixels) + y * expected->pitch, 800 * 4),
+              0)
+        << "row " << y;
+}
+
+// Source and destination of different sizes, and clip rectangles that start
+// and end on odd columns or lie outside.
+TEST_F(BlendTest, ClippedLikeSdl) {
+  struct Case {
+    int sw, sh, dw, dh;
+    SDL_Rect clip;
+  } cases[] = {
+      {800, 600, 800, 600, {101, 7, 333, 200}},  {800, 600, 800, 600, {0, 0, 1, 1}},
+      {40, 30, 100, 80, {0, 0, 100, 80}},        {100, 80, 41, 33, {0, 0, 41, 33}},
+      {100, 80, 100, 80, {37, 11, 200, 200}},    {100, 80, 100, 80, {99, 79, 1, 1}},
+      {100, 80, 100, 80, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Surface src = make(c.sw, c.sh), dst = make(c.dw, c.dh);
+    fillRandom(src.get(), rng);
+    fillRandom(dst.get(), rng);
+    SDL_SetAlpha(src.get(), SDL_SRCALPHA, 30);
+    SDL_Rect clip = c.clip;
+    SDL_SetClipRect(dst.get(), &clip);
+    expectSameAsSdl(src.get(), dst.get(),
+                    "clip " + std::to_string(c.clip.x) + "," + std::to_string(c.clip.y) + " " +
+                        std::to_string(c.clip.w) + "x" + std::to_string(c.clip.h));
+  }
+}
+
+// Cases outside the fast path still give SDL's result, since they are SDL's.
+TEST_F(BlendTest, OtherFormatsAndModesGoToSdl) {
+  struct Case {
+    const char* what;
+    int srcBpp;
+    Uint32 srcR, srcB, srcA;
+    int dstBpp;
+    Uint32 dstR, dstG, dstB;
+    Uint32 flags;
+    Uint8 alpha;
+  } cases[] = {
+      {"16-bit destination", 32, kR, kB, 0, 16, 0xf800, 0x07e0, 0x001f, SDL_SRCALPHA, 30},
+      {"swapped red and blue", 32, kR, kB, 0, 32, kB, kG, kR, SDL_SRCALPHA, 30},
+      {"24-bit source", 24, kR, kB, 0, 32, kR, kG, kB, SDL_SRCALPHA, 30},
+      {"per-pixel alpha", 32, kR, kB, 0xff000000, 32, kR, kG, kB, SDL_SRCALPHA, 30},
+      {"opaque", 32, kR, kB, 0, 32, kR, kG, kB, SDL_SRCALPHA, 255},
+      {"no alpha", 32, kR, kB, 0, 32, kR, kG, kB, 0, 30},
+  };
+  for (const Case& c : cases) {
+    Surface src = make(101, 13, c.srcBpp, c.srcR, kG, c.srcB, c.srcA);
+    Surface dst = make(101, 13, c.dstBpp, c.dstR, c.dstG, c.dstB);
+    fillRandom(src.get(), rng);
+    fillRandom(dst.get(), rng);
+    SDL_SetAlpha(src.get(), c.flags, c.alpha);
+    expectSameAsSdl(src.get(), dst.get(), c.what);
+  }
+  Surface src = make(101, 13), dst = make(101, 13);
+  fillRandom(src.get(), rng);
+  fillRandom(dst.get(), rng);
+  SDL_SetAlpha(src.get(), SDL_SRCALPHA, 30);
+  SDL_SetColorKey(src.get(), SDL_SRCCOLORKEY, at(src.get(), 5, 5));
+  expectSameAsSdl(src.get(), dst.get(), "colour key");
+}
+
+TEST_F(BlendTest, LockedSurfaceRefusedLikeSdl) {
+  Surface src = make(8, 8), dst = make(8, 8);
+  SDL_SetAlpha(src.get(), SDL_SRCALPHA, 30);
+  ASSERT_EQ(SDL_LockSurface(dst.get()), 0);
+  EXPECT_EQ(blendOnto(src.get(), dst.get()), -1);
+  EXPECT_STREQ(SDL_GetError(), "Surfaces must not be locked during blit");
+  SDL_UnlockSurface(dst.get());
+}
+
+}  // namespace

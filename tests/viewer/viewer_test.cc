@@ -1,0 +1,322 @@
+// The frame's drawing, keys and events on SDL's dummy video driver: real
+// surfaces and real blending, no window.
+#include "viewer/viewer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_clock.h"
+#include "slideshow/image.h"
+#include "slideshow/serif.h"
+
+namespace {
+
+const char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+struct ProbeSerif : Serif {
+  using Serif::Serif;
+  using Serif::speed;
+  using Serif::stop;
+};
+
+struct Rgb {
+  Uint8 r, g, b;
+};
+
+Rgb pixel(SDL_Surface* s, int x, int y) {
+  SDL_LockSurface(s);  // the back buffer is RLE-encoded after a blit
+  Uint32 v = static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x];
+  SDL_UnlockSurface(s);
+  Rgb c;
+  SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+  return c;
+}
+
+// Counts the pixels in [x0, x1) x [y0, y1) for which `pred` holds.
+template <class Pred>
+int count(SDL_Surface* s, int x0, int y0, int x1, int y1, Pred pred) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += pred(pixel(s, x, y));
+  return n;
+}
+
+bool white(Rgb c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+bool red(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+
+SDL_Surface* solid(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 32, 0xff0000, 0xff00, 0xff, 0);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
+  return s;
+}
+
+void fill(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b)); }
+
+class ViewerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(TTF_Init(), 0);
+    ASSERT_TRUE(openWindow(view));
+    SDL_ShowCursor(0);  // the dummy driver's software cursor sits at the top left
+    view.font = TTF_OpenFont(kFont, 30);
+    ASSERT_NE(view.font, nullptr) << kFont << ": " << TTF_GetError();
+    clock.set(10000);
+  }
+  void TearDown() override {
+    if (view.font) TTF_CloseFont(view.font);
+    SDL_FreeSurface(view.scr);
+    TTF_Quit();
+    SDL_Quit();
+  }
+
+  Frame frame() {
+    Frame f{view, serif};
+    f.console = [this](std::string_view line) { lines.emplace_back(line); };
+    return f;
+  }
+
+  View view;
+  FakeClock clock;
+  ProbeSerif serif{clock};
+  std::vector<std::string> lines;
+};
+
+TEST_F(ViewerTest, WindowAndBackBuffer) {
+  EXPECT_EQ(view.dpy->w, 800);
+  EXPECT_EQ(view.dpy->h, 600);
+  EXPECT_EQ(view.scr->w, 800);
+  EXPECT_EQ(view.scr->h, 600);
+  EXPECT_EQ(view.scr->format->alpha, 30);
+  EXPECT_TRUE(view.scr->flags & SDL_SRCALPHA);
+  EXPECT_EQ(view.scr->format->BitsPerPixel, view.dpy->format->BitsPerPixel);
+  char* caption = nullptr;
+  SDL_WM_GetCaption(&caption, nullptr);
+  EXPECT_STREQ(caption, "orvane");
+}
+
+TEST_F(ViewerTest, PicturesAreCentredWithTruncatingHalves) {
+  struct {
+    int w, h, x, y;
+  } cases[] = {
+      {800, 600, 0, 0},    {801, 601, 0, 0},      {803, 603, -1, -1}, {799, 599, 0, 0},
+      {797, 597, 1, 1},    {100, 50, 350, 275},   {1000, 700, -100, -50},
+      {2000, 1601, -600, -500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    SDL_Surface* pic = SDL_CreateRGBSurface(0, c.w, c.h, 32, 0, 0, 0, 0);
+    SDL_Rect dr = placePicture(view.scr, pic);
+    EXPECT_EQ(dr.x, c.x);
+    EXPECT_EQ(dr.y, c.y);
+    SDL_FreeSurface(pic);
+  }
+}
+
+TEST_F(ViewerTest, WiderPictureIsCutOnTheLeft) {
+  // Column 0 green, the rest blue: at x 0 the green column shows, at x -1 it is cut off.
+  for (int w : {801, 803}) {
+    SCOPED_TRACE(w);
+    ImagePtr im = makeImage("", "/images/cache/wide.gif");
+    im->surf = solid(w, 600, 0, 0, 255);
+    SDL_Rect col = {0, 0, 1, 600};
+    SDL_FillRect(im->surf, &col, SDL_MapRGB(im->surf->format, 0, 255, 0));
+    drawFrame(view, serif, im.get());
+    Rgb c = pixel(view.scr, 0, 300);
+    EXPECT_EQ(c.g, w == 801 ? 255 : 0);
+    EXPECT_EQ(c.b, w == 801 ? 0 : 255);
+  }
+}
+
+TEST_F(ViewerTest, TitleInWhiteStatusInRedAndTheBlend) {
+  ImagePtr im = makeImage("タイトル Title", "/images/cache/t.gif");
+  im->surf = solid(10, 10, 0, 0, 0);
+  serif.stop = true;  // status "PAUSE"
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, im.get());
+
+  // The title, in the back buffer at (15, 15).
+  EXPECT_GT(count(view.scr, 15, 15, 400, 60, white), 50);
+  EXPECT_EQ(count(view.scr, 0, 0, 800, 15, white), 0);
+  EXPECT_EQ(count(view.scr, 0, 60, 800, 600, white), 0);
+  // On the display it is blended at alpha 30: faint after one frame.
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, 600, white), 0);
+  EXPECT_GT(count(view.dpy, 15, 15, 400, 60, [](Rgb c) { return c.r > 20 && c.r < 40; }), 50);
+  // The status, full red on the display at (600, 555), nowhere else.
+  EXPECT_GT(count(view.dpy, 600, 555, 800, 600, red), 50);
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, 555, red), 0);
+  EXPECT_EQ(count(view.dpy, 0, 0, 600, 600, red), 0);
+  EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);
+}
+
+TEST_F(ViewerTest, RepeatedBlendsFadeThePictureIn) {
+  ImagePtr im = makeImage("", "/images/cache/w.gif");
+  im->surf = solid(800, 600, 255, 255, 255);
+  fill(view.dpy, 0, 0, 0);
+  for (int i = 0; i < 60; ++i) drawFrame(view, serif, im.get());
+  EXPECT_GE(pixel(view.dpy, 400, 300).r, 240);  // the blend stops a few levels short
+}
+
+TEST_F(ViewerTest, NoPictureLeavesTheBackBufferAndStillBlends) {
+  fill(view.scr, 255, 255, 255);
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, nullptr);
+  EXPECT_TRUE(white(pixel(view.scr, 400, 300)));
+  Rgb c = pixel(view.dpy, 400, 300);
+  EXPECT_GT(c.r, 20);
+  EXPECT_LT(c.r, 40);
+}
+
+TEST_F(ViewerTest, PictureWithoutSurfaceSkipsTheBlendWithOneLine) {
+  ImagePtr im = makeImage("broken", "/images/cache/broken.gif");
+  fill(view.scr, 255, 255, 255);
+  fill(view.dpy, 0, 255, 0);
+  serif.stop = true;
+  Frame f = frame();
+  f.im = im;
+  drawGuarded(f);
+  EXPECT_EQ(lines, std::vector<std::string>{"/images/cache/broken.gif: picture not decoded, nothing to draw"});
+  Rgb back = pixel(view.scr, 400, 300);
+  EXPECT_EQ(back.r + back.g + back.b, 0);  // filled black before the failure
+  Rgb shown = pixel(view.dpy, 400, 300);
+  EXPECT_EQ(shown.r, 0);  // no blend
+  EXPECT_EQ(shown.g, 255);
+  EXPECT_EQ(count(view.dpy, 600, 555, 800, 600, red), 0);  // no status
+}
+
+TEST_F(ViewerTest, KeyTable) {
+  struct {
+    const char* name;
+    SDLKey sym;
+    bool bound, done, stop;
+    int32_t speed;
+    const char* status;
+  } cases[] = {
+      {"q quits", SDLK_q, true, true, false, 10000, ""},
+      {"Escape quits", SDLK_ESCAPE, true, true, false, 10000, ""},
+      {"p pauses", SDLK_p, true, false, true, 10000, "PAUSE"},
+      {"Right: shorter", SDLK_RIGHT, true, false, false, 9000, "9 Sec/Pic"},
+      {"Left: longer", SDLK_LEFT, true, false, false, 11000, "11 Sec/Pic"},
+      {"x is not bound", SDLK_x, false, false, false, 10000, ""},
+      {"Up is not bound", SDLK_UP, false, false, false, 10000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeSerif s(clock);
+    Frame f{view, s};
+    EXPECT_EQ(pressKey(f, c.sym), c.bound);
+    EXPECT_EQ(f.done, c.done);
+    EXPECT_EQ(s.stop, c.stop);
+    EXPECT_EQ(s.speed, c.speed);
+    EXPECT_EQ(s.status(), c.status);
+  }
+}
+
+void pushKey(SDLKey sym, SDLMod mod = KMOD_NONE, Uint8 type = SDL_KEYDOWN) {
+  SDL_Event ev = {};
+  ev.type = type;
+  ev.key.type = type;
+  ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.sym = sym;
+  ev.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&ev), 0);
+}
+
+TEST_F(ViewerTest, AllPendingEventsActEvenAfterAQuit) {
+  pushKey(SDLK_q, KMOD_LSHIFT);  // Shift+q quits like q
+  pushKey(SDLK_p);
+  Frame f = frame();
+  handleEvents(f, {});
+  EXPECT_TRUE(f.done);
+  EXPECT_TRUE(serif.stop);
+}
+
+TEST_F(ViewerTest, CloseButtonQuitsReleasesDoNotAndSysWmGoesToTheHook) {
+  int sysWm = 0;
+  ViewerHooks hooks;
+  hooks.sysWmEvent = [&sysWm](const SDL_Event& ev) { sysWm += ev.type == SDL_SYSWMEVENT; };
+  pushKey(SDLK_q, KMOD_NONE, SDL_KEYUP);
+  // SDL copies the message into its queue. A zeroed block stands in for it:
+  // SDL_syswm.h brings in Xlib, whose macros clash with GoogleTest.
+  alignas(16) unsigned char msg[1024] = {};
+  SDL_Event wm = {};
+  wm.type = SDL_SYSWMEVENT;
+  wm.syswm.msg = reinterpret_cast<SDL_SysWMmsg*>(msg);
+  SDL_PushEvent(&wm);
+  Frame f = frame();
+  handleEvents(f, hooks);
+  EXPECT_FALSE(f.done);
+  EXPECT_EQ(sysWm, 1);
+
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  handleEvents(f, hooks);
+  EXPECT_TRUE(f.done);
+}
+
+TEST_F(ViewerTest, FullScreenTwiceGivesTheWindowAgain) {
+  Frame f = frame();
+  pressKey(f, SDLK_f);
+  EXPECT_TRUE(view.full);
+  ASSERT_NE(view.dpy, nullptr);
+  EXPECT_TRUE(view.dpy->flags & SDL_FULLSCREEN);
+  pressKey(f, SDLK_f);
+  EXPECT_FALSE(view.full);
+  ASSERT_NE(view.dpy, nullptr);
+  EXPECT_FALSE(view.dpy->flags & SDL_FULLSCREEN);
+  EXPECT_EQ(view.dpy->w, 800);
+  EXPECT_EQ(view.dpy->h, 600);
+  EXPECT_TRUE(lines.empty());
+  drawFrame(view, serif, nullptr);  // the back buffer blends into the new surface
+}
+
+SDL_Surface* noFullScreen(int w, int h, int bpp, Uint32 flags) {
+  if (flags & SDL_FULLSCREEN) {
+    SDL_SetError("no full screen here");
+    return nullptr;
+  }
+  return SDL_SetVideoMode(w, h, bpp, flags);
+}
+
+SDL_Surface* noVideo(int, int, int, Uint32) {
+  SDL_SetError("video gone");
+  return nullptr;
+}
+
+TEST_F(ViewerTest, FailedFullScreenRestoresTheWindow) {
+  view.setVideoMode = noFullScreen;
+  Frame f = frame();
+  pressKey(f, SDLK_f);
+  EXPECT_FALSE(view.full);
+  ASSERT_NE(view.dpy, nullptr);
+  EXPECT_EQ(view.dpy->w, 800);
+  EXPECT_EQ(lines, std::vector<std::string>{"cannot switch to full screen: no full screen here"});
+}
+
+TEST_F(ViewerTest, NoDisplayAtAllIsAnError) {
+  view.setVideoMode = noVideo;
+  Frame f = frame();
+  try {
+    pressKey(f, SDLK_f);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "cannot restore the display: video gone");
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"cannot switch to full screen: video gone"});
+}
+
+TEST_F(ViewerTest, OpeningFailsWithSdlsError) {
+  View s;
+  s.setVideoMode = noVideo;
+  EXPECT_FALSE(openWindow(s, [this](std::string_view l) { lines.emplace_back(l); }));
+  EXPECT_EQ(lines, std::vector<std::string>{"cannot open the window: video gone"});
+}
+
+}  // namespace
