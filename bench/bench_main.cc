@@ -1,7 +1,6 @@
 // Runs every registered benchmark with the console reporter, then prints the
 // ratio line of each comparison (see compare.h).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

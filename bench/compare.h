@@ -29,7 +29,7 @@ const std::vector<Comparison>& comparisons();
 
 #define ORVANE_COMPARE_CAT2(a, b) a##b
 #define ORVANE_COMPARE_CAT(a, b) ORVANE_COMPARE_CAT2(a, b)
-#define ORVANE_COMPARE(name, orvane, reference)                                  \
+#define ORVANE_COMPARE(name, orvane, reference)                                     \
   [[maybe_unused]] static const int ORVANE_COMPARE_CAT(orvane_compare_, __LINE__) = \
       ::orvane_bench::compare(name, orvane, reference)
 

@@ -27,7 +27,8 @@ SDL_Surface* gifLikePicture(int w, int h) {
   SDL_SetColors(s, pal, 0, 256);
   SDL_LockSurface(s);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = Uint8((x ^ y) & 0xff);
+    for (int x = 0; x < w; ++x)
+      static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = Uint8((x ^ y) & 0xff);
   SDL_UnlockSurface(s);
   return s;
 }

@@ -22,11 +22,13 @@ constexpr size_t kPageBytes = 1 << 20;
 std::string ordinaryPage() {
   std::string s = "<html><body><ul class=\"seriflist\">\n";
   for (int i = 0; s.size() < kPageBytes; ++i) {
-    s += "<li class=\"serif\"><a href=\"http://serif.example.com/images/cache/u" + std::to_string(i) +
-         "/\"><img alt=\"今日のひとこと " + std::to_string(i) +
+    s += "<li class=\"serif\"><a href=\"http://serif.example.com/images/cache/u" +
+         std::to_string(i) + "/\"><img alt=\"今日のひとこと " + std::to_string(i) +
          " - Hatena Serif\" src=\"http://serif.example.com/images/cache/u" + std::to_string(i) +
-         "/20240101/a1b2.gif\" width=\"320\" height=\"200\"></a>\n<span class=\"user\"><img src=\"/icon.gif\" "
-         "alt=\"u\"> user</span><p>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p></li>\n";
+         "/20240101/a1b2.gif\" width=\"320\" height=\"200\"></a>\n<span class=\"user\"><img "
+         "src=\"/icon.gif\" "
+         "alt=\"u\"> user</span><p>Lorem ipsum dolor sit amet, consectetur adipiscing "
+         "elit.</p></li>\n";
   }
   s.resize(kPageBytes);
   return s;
@@ -35,8 +37,10 @@ std::string ordinaryPage() {
 std::string hostilePage() {
   std::string s = "<img alt=\"" + std::string(200000, 'x');
   while (s.size() < kPageBytes)
-    s += "<img alt=\"a - Hatena Serif - Hatena Serif\" src=\"http://serif.example.com/images/cache/a_b.gif\">"
-         "<img alt=\"" + std::string(1000, '-') + " - Hatena Serif\" src=\"http://serif.example.com/images/cache/";
+    s += "<img alt=\"a - Hatena Serif - Hatena Serif\" "
+         "src=\"http://serif.example.com/images/cache/a_b.gif\">"
+         "<img alt=\"" +
+         std::string(1000, '-') + " - Hatena Serif\" src=\"http://serif.example.com/images/cache/";
   s.resize(kPageBytes);
   return s;
 }
@@ -74,7 +78,8 @@ void BM_ScrapeOrdinaryPageStdRegex(benchmark::State& state) {
   state.counters["links"] = static_cast<double>(links);
 }
 BENCHMARK(BM_ScrapeOrdinaryPageStdRegex)->Unit(benchmark::kMillisecond)->UseRealTime();
-ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time", "BM_ScrapeOrdinaryPageStdRegex/real_time");
+ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time",
+               "BM_ScrapeOrdinaryPageStdRegex/real_time");
 
 void BM_ScrapeHostilePage(benchmark::State& state) {
   static const std::string page = hostilePage();

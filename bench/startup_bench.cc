@@ -5,7 +5,6 @@
 // 127.0.0.1), which answers with a list page without pictures; the program is
 // then ended with SIGTERM (SDL turns it into a quit event).
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -55,8 +54,9 @@ void stopOrvane(pid_t pid) {
 void BM_StartupToFirstRequest(benchmark::State& state) {
   LoopbackServer service(
       [](const std::string&) {
-        return LoopbackServer::Reply{LoopbackServer::response("<html><body></body></html>", "Connection: close\r\n"),
-                                     LoopbackServer::Reply::kClose};
+        return LoopbackServer::Reply{
+            LoopbackServer::response("<html><body></body></html>", "Connection: close\r\n"),
+            LoopbackServer::Reply::kClose};
       },
       servicePort);
   for (auto _ : state) {

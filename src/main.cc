@@ -1,6 +1,6 @@
 // orvane: a slideshow of speech-bubble pictures. Arguments are ignored.
-#include "viewer/actions.h"
 #include "base/error_report.h"
+#include "viewer/actions.h"
 #include "viewer/viewer.h"
 
 // The arguments are declared for SDL's sake: on Windows SDL.h renames main to

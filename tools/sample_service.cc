@@ -69,7 +69,8 @@ int le16(const std::string& b, size_t at) {
 
 class SampleService {
  public:
-  SampleService(std::vector<Picture> pics, std::string host) : pics_(std::move(pics)), host_(std::move(host)) {
+  SampleService(std::vector<Picture> pics, std::string host)
+      : pics_(std::move(pics)), host_(std::move(host)) {
     for (size_t i = 0; i < pics_.size(); ++i) byPath_[pics_[i].path] = i;
   }
 
@@ -80,8 +81,8 @@ class SampleService {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool close = head.find("\nconnection: close\r") != std::string::npos;
     const std::string connection = close ? "close" : "keep-alive";
-    return {body(requestTarget(request), connection), close ? LoopbackServer::Reply::kClose
-                                                             : LoopbackServer::Reply::kKeepOpen};
+    return {body(requestTarget(request), connection),
+            close ? LoopbackServer::Reply::kClose : LoopbackServer::Reply::kKeepOpen};
   }
 
  private:
@@ -102,15 +103,18 @@ class SampleService {
       return response("200 OK", "text/html; charset=utf-8", connection, listPage(page));
     }
     auto it = byPath_.find(target);
-    if (it != byPath_.end()) return response("200 OK", "image/gif", connection, pics_[it->second].gif);
-    return response("404 Not Found", "text/html; charset=utf-8", connection,
-                    "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n");
+    if (it != byPath_.end())
+      return response("200 OK", "image/gif", connection, pics_[it->second].gif);
+    return response(
+        "404 Not Found", "text/html; charset=utf-8", connection,
+        "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n");
   }
 
-  static std::string response(const std::string& status, const std::string& type, const std::string& connection,
-                              const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: " + connection + "\r\n\r\n" + body;
+  static std::string response(const std::string& status, const std::string& type,
+                              const std::string& connection, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: " + connection +
+           "\r\n\r\n" + body;
   }
 
   // Page markup in the manner of the service: header, navigation and footer
@@ -119,9 +123,14 @@ class SampleService {
     std::string h = "http://" + host_;
     std::string s =
         "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>Hatena Serif - page " + std::to_string(page) + "</title>\n"
-        "<link rel=\"stylesheet\" href=\"" + h + "/css/serif.css\">\n</head>\n<body>\n"
-        "<div id=\"header\"><a href=\"" + h + "/\"><img src=\"" + h +
+        "<title>Hatena Serif - page " +
+        std::to_string(page) +
+        "</title>\n"
+        "<link rel=\"stylesheet\" href=\"" +
+        h +
+        "/css/serif.css\">\n</head>\n<body>\n"
+        "<div id=\"header\"><a href=\"" +
+        h + "/\"><img src=\"" + h +
         "/images/logo.gif\" alt=\"Hatena Serif\" width=\"160\" height=\"40\"></a></div>\n"
         "<ul class=\"seriflist\">\n";
     size_t first = page > 0 ? static_cast<size_t>(page - 1) * kPerPage : pics_.size();
@@ -129,15 +138,19 @@ class SampleService {
       const Picture& p = pics_[i];
       std::string user = p.path.substr(14, p.path.find('/', 14) - 14);
       // The picture's page: its path without "/images/cache" and ".gif".
-      s += "<li class=\"serif\"><a href=\"" + h + p.path.substr(13, p.path.size() - 17) + "/\">"
-           "<img alt=\"" + p.title + " - Hatena Serif\" src=\"" + h + p.path + "\" width=\"" +
+      s += "<li class=\"serif\"><a href=\"" + h + p.path.substr(13, p.path.size() - 17) +
+           "/\">"
+           "<img alt=\"" +
+           p.title + " - Hatena Serif\" src=\"" + h + p.path + "\" width=\"" +
            std::to_string(le16(p.gif, 6)) + "\" height=\"" + std::to_string(le16(p.gif, 8)) +
-           "\" class=\"serif-image\"></a>\n<span class=\"user\"><img src=\"" + h + "/users/" + user +
-           "/icon.gif\" alt=\"" + user + "\" width=\"16\" height=\"16\"> " + user + "</span></li>\n";
+           "\" class=\"serif-image\"></a>\n<span class=\"user\"><img src=\"" + h + "/users/" +
+           user + "/icon.gif\" alt=\"" + user + "\" width=\"16\" height=\"16\"> " + user +
+           "</span></li>\n";
     }
     s += "</ul>\n<div class=\"pager\">";
     if (page > 1) s += "<a href=\"/seriflist/?page=" + std::to_string(page - 1) + "\">prev</a> ";
-    s += "<a href=\"/seriflist/?page=" + std::to_string(page + 1) + "\">next</a></div>\n"
+    s += "<a href=\"/seriflist/?page=" + std::to_string(page + 1) +
+         "\">next</a></div>\n"
          "<div id=\"footer\">(C) sample service</div>\n</body>\n</html>\n";
     return s;
   }
@@ -168,7 +181,8 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    LoopbackServer server([&service](const std::string& request) { return service.respond(request); }, port);
+    LoopbackServer server(
+        [&service](const std::string& request) { return service.respond(request); }, port);
     std::cout << server.port() << std::endl;
     int sig = 0;
     sigwait(&stop, &sig);

@@ -53,7 +53,8 @@ std::string frameLine(const char* sym) {
   if (open == std::string::npos || plus == std::string::npos || close == std::string::npos ||
       plus == open + 1 || plus > close)
     return s;
-  return s.substr(0, open + 1) + demangle(s.substr(open + 1, plus - open - 1).c_str()) + s.substr(plus);
+  return s.substr(0, open + 1) + demangle(s.substr(open + 1, plus - open - 1).c_str()) +
+         s.substr(plus);
 }
 
 [[noreturn]] void report() {

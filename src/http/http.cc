@@ -13,9 +13,7 @@ HttpResponse Http::get(const std::string& uri, const Fields& q) { return get(uri
 
 HttpResponse Http::post(const std::string& uri, const std::string& q) { return post_(uri, q); }
 
-HttpResponse Http::post(const std::string& uri, const Fields& q) {
-  return post(uri, joinQuery(q));
-}
+HttpResponse Http::post(const std::string& uri, const Fields& q) { return post(uri, joinQuery(q)); }
 
 std::string Http::joinQuery(const Fields& q) {
   std::string qs;

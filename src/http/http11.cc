@@ -17,14 +17,14 @@ bool keepAlive(const HttpResponse& res) {
 }  // namespace
 
 HttpResponse Http11::get_(const std::string& uri) {
-  return exchange("GET " + uri + " HTTP/1.1\r\n" + createCommonHeader() + "Connection: " +
-                  (close_ ? "close" : "keep-alive") + "\r\n\r\n");
+  return exchange("GET " + uri + " HTTP/1.1\r\n" + createCommonHeader() +
+                  "Connection: " + (close_ ? "close" : "keep-alive") + "\r\n\r\n");
 }
 
 HttpResponse Http11::post_(const std::string& uri, const std::string& q) {
-  return exchange("POST " + uri + " HTTP/1.0\r\n" + createCommonHeader() + "Connection: " +
-                  (close_ ? "close" : "keep-alive") + "\r\nContent-Length: " +
-                  std::to_string(q.size()) + "\r\n\r\n" + q);
+  return exchange("POST " + uri + " HTTP/1.0\r\n" + createCommonHeader() +
+                  "Connection: " + (close_ ? "close" : "keep-alive") +
+                  "\r\nContent-Length: " + std::to_string(q.size()) + "\r\n\r\n" + q);
 }
 
 void Http11::drop() {

@@ -1,16 +1,16 @@
 #include "http/socket_stream.h"
 
-#include "base/system_error.h"
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
 
+#include "base/system_error.h"
+
 #ifdef _WIN32
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
 #include <cerrno>
 #endif
 

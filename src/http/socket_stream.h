@@ -52,8 +52,8 @@ class Waiter {
 
   std::atomic<long long> timeoutMs_{30000};
   std::atomic<bool> interrupted_{false};
-  std::mutex mutex_;          // keeps the flag and the pipe's content in step
-  int wake_[2] = {-1, -1};    // self-pipe (POSIX); without it waits poll in slices
+  std::mutex mutex_;        // keeps the flag and the pipe's content in step
+  int wake_[2] = {-1, -1};  // self-pipe (POSIX); without it waits poll in slices
 };
 
 class SocketStream : public Stream {

@@ -63,7 +63,8 @@ std::size_t Stream::appendReceived(std::string& out, std::size_t limit) {
   std::size_t got = 0;
   try {
     while (got < limit) {
-      if (out.size() == start + got) out.resize(start + got + std::min(limit - got, std::max(kStep, got)));
+      if (out.size() == start + got)
+        out.resize(start + got + std::min(limit - got, std::max(kStep, got)));
       std::size_t r = receive(&out[start + got], out.size() - start - got, false);
       if (r == 0) break;
       got += r;

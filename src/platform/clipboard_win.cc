@@ -1,10 +1,10 @@
 // The Windows clipboard: the address as CF_TEXT in a movable, shareable global
 // memory block, which belongs to the system once SetClipboardData took it.
-#include "platform/clipboard.h"
-
 #include <windows.h>
 
 #include <string>
+
+#include "platform/clipboard.h"
 
 // A block prepare() made that put() never got to.
 WinClipboard::~WinClipboard() {

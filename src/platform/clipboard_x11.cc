@@ -60,14 +60,16 @@ std::string latin1(const std::string& s) {
   return out;
 }
 
-Bool selectionPredicate(Display*, XEvent* ev, XPointer) { return X11Clipboard::isSelectionEvent(ev->type); }
+Bool selectionPredicate(Display*, XEvent* ev, XPointer) {
+  return X11Clipboard::isSelectionEvent(ev->type);
+}
 
 }  // namespace
 
 X11Clipboard::X11Clipboard(Display* dpy, Window win) : dpy_(dpy), win_(win) {
   if (!dpy_) return;
-  char names[][20] = {"CLIPBOARD",         "TARGETS",      "MULTIPLE",     "UTF8_STRING",
-                      "ATOM_PAIR",         "CLIPBOARD_MANAGER", "SAVE_TARGETS", "ORVANE_SAVE"};
+  char names[][20] = {"CLIPBOARD", "TARGETS",           "MULTIPLE",     "UTF8_STRING",
+                      "ATOM_PAIR", "CLIPBOARD_MANAGER", "SAVE_TARGETS", "ORVANE_SAVE"};
   constexpr int n = sizeof names / sizeof names[0];
   char* list[n];
   for (int i = 0; i < n; ++i) list[i] = names[i];
@@ -116,7 +118,8 @@ bool X11Clipboard::handle(const XEvent& ev) {
   }
   if (ev.type == SelectionClear && ev.xselectionclear.window == win_) {
     // A clear from before a later put() must not drop the new text.
-    if (ev.xselectionclear.selection == clipboard_ && XGetSelectionOwner(dpy_, clipboard_) != win_) {
+    if (ev.xselectionclear.selection == clipboard_ &&
+        XGetSelectionOwner(dpy_, clipboard_) != win_) {
       owner_ = false;
       text_.clear();
     }
@@ -138,8 +141,9 @@ void X11Clipboard::answer(const XSelectionRequestEvent& req) {
   // Clients from before ICCCM 2 send no property: the target names it.
   const Atom property = req.property != None ? req.property : req.target;
   if (req.selection == clipboard_ && owner_) {
-    bool done = req.target == multiple_ ? req.property != None && convertMultiple(req.requestor, req.property)
-                                        : convert(req.requestor, req.target, property);
+    bool done = req.target == multiple_
+                    ? req.property != None && convertMultiple(req.requestor, req.property)
+                    : convert(req.requestor, req.target, property);
     if (done) reply.xselection.property = property;
   }
   XSendEvent(dpy_, req.requestor, False, NoEventMask, &reply);
@@ -147,18 +151,23 @@ void X11Clipboard::answer(const XSelectionRequestEvent& req) {
 
 bool X11Clipboard::convert(Window requestor, Atom target, Atom property) {
   if (target == targets_) {
-    long list[] = {static_cast<long>(targets_), static_cast<long>(multiple_), static_cast<long>(utf8_),
-                   static_cast<long>(XA_STRING)};
-    XChangeProperty(dpy_, requestor, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(list), 4);
+    long list[] = {static_cast<long>(targets_), static_cast<long>(multiple_),
+                   static_cast<long>(utf8_), static_cast<long>(XA_STRING)};
+    XChangeProperty(dpy_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list), 4);
     return true;
   }
   std::string data;
-  if (target == utf8_) data = text_;
-  else if (target == XA_STRING) data = latin1(text_);
-  else return false;
+  if (target == utf8_)
+    data = text_;
+  else if (target == XA_STRING)
+    data = latin1(text_);
+  else
+    return false;
   if (data.size() > maxBytes_) return false;
   XChangeProperty(dpy_, requestor, property, target, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                  reinterpret_cast<const unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
   return true;
 }
 
@@ -170,8 +179,8 @@ bool X11Clipboard::convertMultiple(Window requestor, Atom property) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* raw = nullptr;
-  if (XGetWindowProperty(dpy_, requestor, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format, &count,
-                         &after, &raw) != Success)
+  if (XGetWindowProperty(dpy_, requestor, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type,
+                         &format, &count, &after, &raw) != Success)
     return false;
   if (format != 32 || count % 2 != 0) {
     if (raw) XFree(raw);
@@ -183,7 +192,8 @@ bool X11Clipboard::convertMultiple(Window requestor, Atom property) {
   for (size_t i = 0; i < pairs.size(); i += 2) {
     Atom target = static_cast<Atom>(pairs[i]);
     Atom prop = static_cast<Atom>(pairs[i + 1]);
-    if (target == multiple_ || prop == None || !convert(requestor, target, prop)) pairs[i + 1] = None;
+    if (target == multiple_ || prop == None || !convert(requestor, target, prop))
+      pairs[i + 1] = None;
   }
   XChangeProperty(dpy_, requestor, property, type == None ? atomPair_ : type, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
@@ -196,18 +206,20 @@ bool X11Clipboard::handOver(std::chrono::milliseconds timeout) {
   // The targets to save go in a property of the window; the manager's reply
   // names that property when it saved them, None when it did not.
   long save[] = {static_cast<long>(utf8_), static_cast<long>(XA_STRING)};
-  XChangeProperty(dpy_, win_, saveProperty_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(save), 2);
+  XChangeProperty(dpy_, win_, saveProperty_, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(save), 2);
   XConvertSelection(dpy_, manager_, saveTargets_, saveProperty_, win_, CurrentTime);
   XFlush(dpy_);
   for (;;) {
     XEvent ev;
     while (XCheckIfEvent(dpy_, &ev, &selectionPredicate, nullptr)) {
-      if (ev.type == SelectionNotify && ev.xselection.requestor == win_ && ev.xselection.selection == manager_ &&
-          ev.xselection.target == saveTargets_)
+      if (ev.type == SelectionNotify && ev.xselection.requestor == win_ &&
+          ev.xselection.selection == manager_ && ev.xselection.target == saveTargets_)
         return ev.xselection.property != None;
       handle(ev);
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
     ::poll(&pfd, 1, static_cast<int>(left.count()) + 1);

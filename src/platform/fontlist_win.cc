@@ -10,9 +10,9 @@
 #include "platform/fontlist.h"
 
 struct fontlist {
-  HANDLE find_handle;      // the search in progress; INVALID_HANDLE_VALUE until started
-  int first;               // 1 until the search has been started, then 0
-  char path_buf[MAX_PATH]; // the font directory, then the path delivered last
+  HANDLE find_handle;       // the search in progress; INVALID_HANDLE_VALUE until started
+  int first;                // 1 until the search has been started, then 0
+  char path_buf[MAX_PATH];  // the font directory, then the path delivered last
 };
 
 int get_fontpath(char* buf) {

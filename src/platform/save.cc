@@ -1,25 +1,28 @@
 #include "platform/save.h"
 
-#include "base/system_error.h"
-
 #include <cstdint>
 #include <random>
 #include <stdexcept>
 
+#include "base/system_error.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
 
 bool isUnsafeEverywhere(unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7f; }
 
-bool isUnsafeOnWindows(unsigned char c) { return std::string_view("<>:\"|?*").find(c) != std::string_view::npos; }
+bool isUnsafeOnWindows(unsigned char c) {
+  return std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -30,10 +33,12 @@ bool isWindowsDevice(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string u;
   for (char c : name) u += upper(c);
-  if (u == "CON" || u == "PRN" || u == "AUX" || u == "NUL" || u == "CONIN$" || u == "CONOUT$") return true;
+  if (u == "CON" || u == "PRN" || u == "AUX" || u == "NUL" || u == "CONIN$" || u == "CONOUT$")
+    return true;
   if (u.size() < 4 || (u.compare(0, 3, "COM") != 0 && u.compare(0, 3, "LPT") != 0)) return false;
   std::string_view n = std::string_view(u).substr(3);
-  return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" || n == "\xc2\xb2" || n == "\xc2\xb3";
+  return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" || n == "\xc2\xb2" ||
+         n == "\xc2\xb3";
 }
 
 std::string tempName() {
@@ -61,7 +66,8 @@ class WindowsFiles : public SaveFiles {
     for (int attempt = 0;; ++attempt) {
       std::string path = dir + "/" + tempName();
       // Not shared with any other opener while it is being written.
-      HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h == INVALID_HANDLE_VALUE) {
         DWORD err = GetLastError();
         if (err == ERROR_FILE_EXISTS && attempt < 100) continue;
@@ -71,8 +77,10 @@ class WindowsFiles : public SaveFiles {
       while (!bytes.empty() && err == 0) {
         DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD done = 0;
-        if (!WriteFile(h, bytes.data(), chunk, &done, nullptr)) err = GetLastError();
-        else if (done == 0) err = ERROR_WRITE_FAULT;
+        if (!WriteFile(h, bytes.data(), chunk, &done, nullptr))
+          err = GetLastError();
+        else if (done == 0)
+          err = ERROR_WRITE_FAULT;
         bytes.remove_prefix(done);
       }
       if (err == 0 && !FlushFileBuffers(h)) err = GetLastError();
@@ -87,7 +95,8 @@ class WindowsFiles : public SaveFiles {
   }
 
   std::string replace(const std::string& from, const std::string& to) override {
-    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return std::string();
     return systemErrorText(static_cast<long>(GetLastError()));
   }
@@ -113,9 +122,12 @@ class PosixFiles : public SaveFiles {
       while (!bytes.empty() && err == 0) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        else if (n == 0) err = EIO;
-        else bytes.remove_prefix(static_cast<size_t>(n));
+        if (n < 0)
+          err = errno;
+        else if (n == 0)
+          err = EIO;
+        else
+          bytes.remove_prefix(static_cast<size_t>(n));
       }
       if (err == 0 && ::fsync(fd) != 0) err = errno;
       if (::close(fd) != 0 && err == 0) err = errno;
@@ -159,7 +171,8 @@ std::string safeTitle(std::string_view title, NameRules rules) {
   }
   if (windows) {
     // Windows drops trailing dots and spaces from a name.
-    for (size_t i = out.size(); i > 0 && (out[i - 1] == '.' || out[i - 1] == ' '); --i) out[i - 1] = '_';
+    for (size_t i = out.size(); i > 0 && (out[i - 1] == '.' || out[i - 1] == ' '); --i)
+      out[i - 1] = '_';
     if (isWindowsDevice(out)) out.insert(0, "_");
   }
   if (out.empty() || out == ".") return "_";

@@ -49,7 +49,8 @@ class SaveFiles {
   // (and that no safe title can give), writes `bytes` whole into it, flushes it
   // to the disk and closes it. Sets `*tmp` to its path on success. On failure
   // removes whatever it created.
-  virtual std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) = 0;
+  virtual std::string writeTemp(const std::string& dir, std::string_view bytes,
+                                std::string* tmp) = 0;
 
   // Renames the file `from` to `to`, replacing a file `to` in one step.
   virtual std::string replace(const std::string& from, const std::string& to) = 0;

@@ -58,7 +58,8 @@ ImagePtr Serif::search() {
     // a failed request or an empty page is asked for again.
     const int32_t next = page + 1;
     const std::string c = http_get("/seriflist/?page=" + std::to_string(next));
-    for (ScrapedLink& l : scraper_->scrape(c)) images.push_back(makeImage(std::move(l.title), std::move(l.path)));
+    for (ScrapedLink& l : scraper_->scrape(c))
+      images.push_back(makeImage(std::move(l.title), std::move(l.path)));
     if (images.empty()) {
       error = clock.ticks();
       return nullptr;

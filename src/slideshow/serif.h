@@ -36,10 +36,10 @@
 
 #include "base/clock.h"
 #include "base/config.h"
+#include "base/thread.h"
 #include "http/http11.h"
 #include "slideshow/image.h"
 #include "slideshow/scrape.h"
-#include "base/thread.h"
 
 class Serif : public Thread {
  public:
@@ -91,9 +91,9 @@ class Serif : public Thread {
   static constexpr int32_t kStartSpeed = 10000;  // ms between pictures at start
   static constexpr int32_t kSpeedStep = 1000;
   static constexpr int32_t kSpeedFloor = 5000;
-  static constexpr uint32_t kMsgTime = 500;      // ms a message stays the status
-  static constexpr uint32_t kPassDelay = 100;    // ms the loop sleeps per pass
-  static constexpr uint32_t kBackOff = 30000;    // ms without requests after an empty list page
+  static constexpr uint32_t kMsgTime = 500;    // ms a message stays the status
+  static constexpr uint32_t kPassDelay = 100;  // ms the loop sleeps per pass
+  static constexpr uint32_t kBackOff = 30000;  // ms without requests after an empty list page
 
   // One GET of `p` through `h`: writes `p` as a console line, marks the
   // request as loading, and returns the response's body whatever its status.
@@ -113,18 +113,18 @@ class Serif : public Thread {
   ImagePtr swapCur(ImagePtr c);
 
   Clock& clock;
-  std::unique_ptr<Http11> h;      // every request goes through it; fetcher only (but see end)
-  int32_t page = 0;               // last list page that yielded pictures; fetcher only
-  std::deque<ImagePtr> images;    // found and not yet shown, page order; fetcher only
-  ImagePtr cur;                   // the current picture; guarded by curMu
+  std::unique_ptr<Http11> h;    // every request goes through it; fetcher only (but see end)
+  int32_t page = 0;             // last list page that yielded pictures; fetcher only
+  std::deque<ImagePtr> images;  // found and not yet shown, page order; fetcher only
+  ImagePtr cur;                 // the current picture; guarded by curMu
   std::mutex curMu;
-  std::atomic<bool> done{false};  // the end of the thread has been requested
+  std::atomic<bool> done{false};     // the end of the thread has been requested
   std::atomic<uint32_t> loading{0};  // clock time the request under way began; 0: none
   std::atomic<uint32_t> error{0};    // clock time a list page last came back empty; 0: never
   std::atomic<bool> stop{false};     // paused
-  std::string msg;                // last message for the status line; display only
-  uint32_t msgTicks = 0;          // clock time msg was set; display only
-  std::atomic<int32_t> speed{0};  // interval between pictures in ms
+  std::string msg;                   // last message for the status line; display only
+  uint32_t msgTicks = 0;             // clock time msg was set; display only
+  std::atomic<int32_t> speed{0};     // interval between pictures in ms
 
  private:
   void postSpeed();

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "platform/clipboard.h"
-#include "slideshow/image.h"
 #include "platform/save.h"
+#include "slideshow/image.h"
 #include "slideshow/serif.h"
 
 #ifndef _WIN32
@@ -53,7 +53,8 @@ Clipboard& systemClipboard() {
 }
 
 void passSysWmEvent(const SDL_Event& ev) {
-  if (x11 && ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11) x11->handle(ev.syswm.msg->event.xevent);
+  if (x11 && ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11)
+    x11->handle(ev.syswm.msg->event.xevent);
 }
 
 void closeClipboard() {

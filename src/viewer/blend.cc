@@ -29,8 +29,10 @@ inline void blendFour(const uint32_t* s, uint32_t* d, __m128i a16) {
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
   __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-  __m128i lo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(vs, zero), _mm_unpacklo_epi8(vd, zero)), a16);
-  __m128i hi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(vs, zero), _mm_unpackhi_epi8(vd, zero)), a16);
+  __m128i lo =
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(vs, zero), _mm_unpacklo_epi8(vd, zero)), a16);
+  __m128i hi =
+      _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(vs, zero), _mm_unpackhi_epi8(vd, zero)), a16);
   __m128i step = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_add_epi8(vd, step), opaque));
 }
@@ -49,17 +51,20 @@ void blendRow(const uint32_t* s, uint32_t* d, int w, uint32_t a) {
 bool fastCase(const SDL_Surface* src, const SDL_Surface* dst) {
   const SDL_PixelFormat* sf = src->format;
   const SDL_PixelFormat* df = dst->format;
-  return (src->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY | SDL_RLEACCEL | SDL_HWSURFACE)) == SDL_SRCALPHA &&
+  return (src->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY | SDL_RLEACCEL | SDL_HWSURFACE)) ==
+             SDL_SRCALPHA &&
          !(dst->flags & SDL_HWSURFACE) && sf->Amask == 0 && sf->alpha != SDL_ALPHA_OPAQUE &&
-         sf->BytesPerPixel == 4 && df->BytesPerPixel == 4 && sf->Rmask == df->Rmask && sf->Gmask == df->Gmask &&
-         sf->Bmask == df->Bmask && (sf->Rmask | sf->Gmask | sf->Bmask) == 0x00ffffffu;
+         sf->BytesPerPixel == 4 && df->BytesPerPixel == 4 && sf->Rmask == df->Rmask &&
+         sf->Gmask == df->Gmask && sf->Bmask == df->Bmask &&
+         (sf->Rmask | sf->Gmask | sf->Bmask) == 0x00ffffffu;
 }
 
 }  // namespace
 
 int blendOnto(SDL_Surface* src, SDL_Surface* dst) {
   // Locked surfaces get SDL's own refusal and error text.
-  if (!src || !dst || src->locked || dst->locked || !fastCase(src, dst)) return SDL_BlitSurface(src, nullptr, dst, nullptr);
+  if (!src || !dst || src->locked || dst->locked || !fastCase(src, dst))
+    return SDL_BlitSurface(src, nullptr, dst, nullptr);
 
   // src's whole area at (0, 0), cut to dst's clip rectangle, as SDL cuts it.
   const SDL_Rect& clip = dst->clip_rect;
@@ -75,7 +80,8 @@ int blendOnto(SDL_Surface* src, SDL_Surface* dst) {
   }
   const uint32_t a = src->format->alpha;
   for (int y = y0; y < y1; ++y) {
-    const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+    const auto* s =
+        reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
     auto* d = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
     blendRow(s + x0, d + x0, x1 - x0, a);
   }

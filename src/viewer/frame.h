@@ -15,8 +15,8 @@ struct View;
 struct Frame {
   Frame(View& view, Serif& serif) : view(view), serif(serif) {}
 
-  View& view;   // the window (viewer.h)
-  Serif& serif;     // the fetcher
+  View& view;    // the window (viewer.h)
+  Serif& serif;  // the fetcher
   // The picture the frame took with get() at its head, or null. Holding the
   // reference keeps it whole for the frame's drawing and actions (image.h).
   ImagePtr im;

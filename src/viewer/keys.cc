@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "viewer/actions.h"
 #include "slideshow/serif.h"
+#include "viewer/actions.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -15,14 +15,8 @@ void longer(Frame& f) { f.serif.speedDown(); }
 void fullScreen(Frame& f) { toggleFullScreen(f.view, f.console); }
 
 const KeyBinding keyTable[] = {
-    {SDLK_q, quit},
-    {SDLK_ESCAPE, quit},
-    {SDLK_p, pause},
-    {SDLK_RIGHT, shorter},
-    {SDLK_LEFT, longer},
-    {SDLK_f, fullScreen},
-    {SDLK_c, clipAction},
-    {SDLK_s, saveAction},
+    {SDLK_q, quit},      {SDLK_ESCAPE, quit},  {SDLK_p, pause},      {SDLK_RIGHT, shorter},
+    {SDLK_LEFT, longer}, {SDLK_f, fullScreen}, {SDLK_c, clipAction}, {SDLK_s, saveAction},
 };
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "viewer/blend.h"
-#include "viewer/font.h"
 #include "slideshow/image.h"
-#include "viewer/render.h"
 #include "slideshow/serif.h"
 #include "slideshow/video_mode.h"
+#include "viewer/blend.h"
+#include "viewer/font.h"
+#include "viewer/render.h"
 #include "viewer/sdl_clock.h"
 
 namespace {

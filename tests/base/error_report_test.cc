@@ -30,7 +30,8 @@ TEST(ErrorReportDeathTest, EscapingErrorEndsTheProcessWithTheReport) {
         std::thread([] { throw orvane_test::Fault("frame gone"); }).join();
       },
       testing::ExitedWithCode(1),
-      "^An unhandled error occurred\\.\nError: frame gone \\(orvane_test::Fault\\)\nbacktrace:\n  #0 .*\n  #1 ");
+      "^An unhandled error occurred\\.\nError: frame gone \\(orvane_test::Fault\\)\nbacktrace:\n  "
+      "#0 .*\n  #1 ");
 }
 
 }  // namespace

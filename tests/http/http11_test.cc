@@ -1,6 +1,8 @@
 // Http11's held connection, and how every exchange is bounded: the state
 // table, dropping a connection that can carry no further exchange, failing
 // receives, time-outs and interruption.
+#include "http/http11.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,12 +13,11 @@
 #include <thread>
 
 #include "support/error_text.h"
-#include "http/http11.h"
 #include "support/loopback_server.h"
 
 #ifdef _WIN32
-#include <winsock2.h>  // WSAECONNRESET
 #include <windows.h>
+#include <winsock2.h>  // WSAECONNRESET
 #endif
 
 namespace {
@@ -92,7 +93,8 @@ struct FailedCase {
 
 const FailedCase kFailed[] = {
     {"malformed response", {"HTTP/1.1 200 OK\r\nBad\r\n\r\n"}, "malformed header line: 'Bad'"},
-    {"body stalls", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", Reply::kStall},
+    {"body stalls",
+     {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", Reply::kStall},
      "unable to read from stream: timed out after 100 ms"},
 };
 

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "support/error_text.h"
 #include "http/http09.h"
 #include "http/http10.h"
 #include "http/http11.h"
+#include "support/error_text.h"
 #include "support/loopback_server.h"
 
 #ifdef _WIN32
@@ -74,15 +74,22 @@ const RequestCase kRequests[] = {
      },
      "GET /p HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: 1\r\nConnection: close\r\n\r\n"},
     {"1.1 post carries 1.0", k11, [](Http& h) { h.post("/p", "a=b"); },
-     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nContent-Length: 3\r\n\r\na=b"},
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nContent-Length: "
+     "3\r\n\r\na=b"},
     {"text query goes unencoded", k10, [](Http& h) { h.get("/p", "a b"); },
      "GET /p?a b HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
     {"empty map query leaves a lone ?", k10, [](Http& h) { h.get("/p", kEmpty); },
      "GET /p? HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
     {"map query is encoded", k11Close,
-     [](Http& h) { h.get("/seriflist/", Http::Fields{{"page", "2"}, {"t", "\xc3\xa9 &"}}); },
-     "GET /seriflist/?page=2&t=%C3%A9%20& HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"},
-    {"map body is encoded", k10, [](Http& h) { h.post("/p", Http::Fields{{"a", "x y"}}); },
+     [](Http& h) {
+       h.get("/seriflist/", Http::Fields{{"page", "2"}, {"t", "\xc3\xa9 &"}});
+     },
+     "GET /seriflist/?page=2&t=%C3%A9%20& HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+     "close\r\n\r\n"},
+    {"map body is encoded", k10,
+     [](Http& h) {
+       h.post("/p", Http::Fields{{"a", "x y"}});
+     },
      "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\na=x%20y"},
 };
 

@@ -1,11 +1,12 @@
 // The response reader: one table of framing cases, each fed from the
 // in-memory stream whole and one byte at a time.
+#include "http/http_response.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "http/http_error.h"
-#include "http/http_response.h"
 #include "support/memory_stream.h"
 
 namespace {
@@ -76,7 +77,8 @@ const Framing kFramings[] = {
     {"trailers stay unread",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nT: 1\r\nU: 2\r\n\r\nN",
      kOk + "Transfer-Encoding=chunked;|ab", "U: 2\r\n\r\nN"},
-    {"end after the last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0",
+    {"end after the last chunk",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0",
      kOk + "Transfer-Encoding=chunked;|ab", ""},
     {"bytes 0 and 255, chunked",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n" + kZeroFf + "\r\n0\r\n\r\n",
@@ -113,15 +115,14 @@ const Framing kFramings[] = {
      "|||||http/1.1 200 OK\nX: y\r\n\r\nbody", ""},
     {"nothing at all", "", "|||||\n", ""},
     {"empty first line", "\r\nHTTP/1.1 200 OK\r\n\r\n", "|||||\nHTTP/1.1 200 OK\r\n\r\n", ""},
-    {"bytes 0 and 255, no status line", kZeroFf + "\r" + kZeroFf, "|||||" + kZeroFf + "\n" + kZeroFf,
-     ""},
+    {"bytes 0 and 255, no status line", kZeroFf + "\r" + kZeroFf,
+     "|||||" + kZeroFf + "\n" + kZeroFf, ""},
 
     // fields
     {"same name twice", "HTTP/1.1 200 OK\r\nX: 1\r\nX: 2\r\nx: 3\r\n\r\n", kOk + "X=2;x=3;|", ""},
     {"value keeps what follows ': '", "HTTP/1.1 200 OK\r\nX:  a \r\nY: \r\n\r\n",
      kOk + "X= a ;Y=;|", ""},
-    {"valid UTF-8 name", "HTTP/1.1 200 OK\r\n\xc3\x84: \xff\r\n\r\n",
-     kOk + "\xc3\x84=\xff;|", ""},
+    {"valid UTF-8 name", "HTTP/1.1 200 OK\r\n\xc3\x84: \xff\r\n\r\n", kOk + "\xc3\x84=\xff;|", ""},
 
     // failures of the header block
     {"status line ends after the version", "HTTP/1.1\r\nX: y\r\n\r\n",
@@ -136,8 +137,8 @@ const Framing kFramings[] = {
      "HttpError: malformed header line: 'X:y'", "Z: 1\r\n\r\n"},
     {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 5 \r\n\r\nhello",
      "error: Error: conversion 5 ", "\r\nhello"},
-    {"length sign alone", "HTTP/1.1 200 OK\r\nContent-Length: -\r\n\r\n", "error: Error: conversion -",
-     "\r\n"},
+    {"length sign alone", "HTTP/1.1 200 OK\r\nContent-Length: -\r\n\r\n",
+     "error: Error: conversion -", "\r\n"},
     {"length above 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n",
      "error: Error: overflow 2147483648", "\r\n"},
     {"length below 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: -2147483649\r\n\r\n",
@@ -155,7 +156,8 @@ const Framing kFramings[] = {
      "error: receive failed", "", true},
     {"failure in a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nab",
      "error: receive failed", "", true},
-    {"failure in a body to the end", "HTTP/1.1 200 OK\r\n\r\nab", "error: receive failed", "", true},
+    {"failure in a body to the end", "HTTP/1.1 200 OK\r\n\r\nab", "error: receive failed", "",
+     true},
     {"failure without status line", "ab\ncd", "error: receive failed", "", true},
 };
 

@@ -1,9 +1,10 @@
+#include "http/uri.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "http/http10.h"
-#include "http/uri.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ TEST(UriTest, RejectsInvalidUtf8) {
 TEST(UriTest, LowerCasesForComparison) {
   EXPECT_EQ(lowerCase("Transfer-ENCODING"), "transfer-encoding");
   EXPECT_EQ(lowerCase("\xc3\x84x"), "\xc3\x84x");  // other letters only matter for being valid
-  EXPECT_EQ(lowerCase("chun\xe2\x84\xaa" "ed"), "chunked");  // KELVIN SIGN lower-cases to k
+  EXPECT_EQ(lowerCase("chun\xe2\x84\xaa"
+                      "ed"),
+            "chunked");  // KELVIN SIGN lower-cases to k
 }
 
 TEST(UriTest, JoinQueryEncodesThePairsAsAWhole) {

@@ -46,7 +46,8 @@ TEST(ClipTest, AddressTable) {
   const AddressCase cases[] = {
       {"19 characters copy nothing", "/images/cache/x.gif", ""},
       {"20 characters keep two in the middle", "/images/cache/xy.gif", kHostPart + "xy/"},
-      {"ordinary path", "/images/cache/1a2b/20260101/ab12cd34.gif", kHostPart + "1a2b/20260101/ab12cd34/"},
+      {"ordinary path", "/images/cache/1a2b/20260101/ab12cd34.gif",
+       kHostPart + "1a2b/20260101/ab12cd34/"},
       {"empty path", "", ""},
   };
   for (const AddressCase& c : cases) {
@@ -80,7 +81,8 @@ TEST(ClipTest, EachFailedStepPrintsItsLineAndLeavesTheClipboard) {
   const std::string url = kHostPart + "a/b/c/";
   const FailureCase cases[] = {
       {"no memory", Clipboard::Result::allocFailed, Clipboard::Result::ok, "GlobalAlloc failed\n"},
-      {"memory not writable", Clipboard::Result::lockFailed, Clipboard::Result::ok, "GlobalLock failed\n"},
+      {"memory not writable", Clipboard::Result::lockFailed, Clipboard::Result::ok,
+       "GlobalLock failed\n"},
       {"clipboard not taken", Clipboard::Result::ok, Clipboard::Result::openFailed,
        "copying " + url + "\nOpenClipboard failed\n"},
   };
@@ -101,7 +103,8 @@ TEST(X11ClipboardTest, WithoutADisplayTheClipboardCannotBeTaken) {
   X11Clipboard cb(nullptr, 0);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(clip("/images/cache/a/b/c.gif", cb));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + kHostPart + "a/b/c/\nOpenClipboard failed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "copying " + kHostPart + "a/b/c/\nOpenClipboard failed\n");
   EXPECT_FALSE(cb.owner());
   EXPECT_FALSE(cb.handOver());
   XEvent ev{};

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/clipboard.h"
 #include "base/config.h"
+#include "platform/clipboard.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(WinClipboardTest, ClipboardHeldElsewhereLeavesItUntouched) {
   setClipboardText("held text");
   std::atomic<int> phase{0};  // 1: holding, -1: could not, 2: let go
   std::thread holder([&] {
-    HWND win = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, nullptr);
+    HWND win = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
     bool opened = win && OpenClipboard(win);
     phase = opened ? 1 : -1;
     while (opened && phase != 2) Sleep(1);

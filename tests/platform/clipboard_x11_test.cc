@@ -3,12 +3,11 @@
 // clients, xclip and requestors on connections of their own, while the test
 // runs the owner's event loop; and the hand-over to a clipboard manager.
 // gtest first: Xlib's macros (None, Bool) would break its headers.
-#include <gtest/gtest.h>
-
 #include "platform/clipboard_x11.h"
 
 #include <X11/Xatom.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -146,7 +145,8 @@ class Requestor {
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(dpy, win, property, 0, 1 << 20, True, AnyPropertyType, &t, &format, &n, &after, &data);
+    XGetWindowProperty(dpy, win, property, 0, 1 << 20, True, AnyPropertyType, &t, &format, &n,
+                       &after, &data);
     std::string s;
     if (data) {
       s.assign(reinterpret_cast<char*>(data), n * (format == 32 ? sizeof(long) : format / 8));
@@ -165,7 +165,8 @@ class X11ClipboardTest : public testing::Test {
   static void SetUpTestSuite() { XInitThreads(); }  // the fake manager runs on a thread of its own
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run through clipboard_x11_test.sh)";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "needs an X display (run through clipboard_x11_test.sh)";
     ASSERT_NE(owner_.dpy, nullptr);
   }
 
@@ -209,8 +210,8 @@ TEST_F(X11ClipboardTest, MultipleConvertsEachPairAndRefusesUnknownTargets) {
   Atom p1 = r.atom("P1"), p2 = r.atom("P2"), pm = r.atom("PM");
   long pairs[] = {static_cast<long>(r.atom("UTF8_STRING")), static_cast<long>(p1),
                   static_cast<long>(r.atom("image/png")), static_cast<long>(p2)};
-  XChangeProperty(r.dpy, r.win, pm, r.atom("ATOM_PAIR"), 32, PropModeReplace, reinterpret_cast<unsigned char*>(pairs),
-                  4);
+  XChangeProperty(r.dpy, r.win, pm, r.atom("ATOM_PAIR"), 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(pairs), 4);
   ASSERT_EQ(r.convert(r.atom("MULTIPLE"), pm, owner_, cb), pm);
   EXPECT_EQ(r.read(p1), kUrl);
   std::string back = r.read(pm);
@@ -284,9 +285,11 @@ class FakeManager {
       const XSelectionRequestEvent req = ev.xselectionrequest;
       if (!answers_ || req.target != atom("SAVE_TARGETS")) continue;
       targets = readProperty(req.requestor, req.property);
-      XConvertSelection(dpy_, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("SAVED"), win_, CurrentTime);
+      XConvertSelection(dpy_, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("SAVED"), win_,
+                        CurrentTime);
       XFlush(dpy_);
-      while (!stop_ && !XCheckTypedWindowEvent(dpy_, win_, SelectionNotify, &ev)) waitReadable(ConnectionNumber(dpy_), 20);
+      while (!stop_ && !XCheckTypedWindowEvent(dpy_, win_, SelectionNotify, &ev))
+        waitReadable(ConnectionNumber(dpy_), 20);
       saved = readProperty(win_, atom("SAVED"));
       XEvent reply{};
       reply.xselection.type = SelectionNotify;
@@ -306,7 +309,8 @@ class FakeManager {
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(dpy_, w, p, 0, 1 << 20, False, AnyPropertyType, &type, &format, &n, &after, &data);
+    XGetWindowProperty(dpy_, w, p, 0, 1 << 20, False, AnyPropertyType, &type, &format, &n, &after,
+                       &data);
     std::string s;
     if (data && format == 8) s.assign(reinterpret_cast<char*>(data), n);
     for (unsigned long i = 0; data && format == 32 && i < n; ++i) {

@@ -1,5 +1,3 @@
-#include "platform/fontlist.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,6 +6,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/fontlist.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +42,9 @@ class FontFolder : public testing::Test {
     if (!root_.empty()) fs::remove_all(root_);
   }
 
-  void link(const char* target, const std::string& name) { fs::create_symlink(target, fonts_ / name); }
+  void link(const char* target, const std::string& name) {
+    fs::create_symlink(target, fonts_ / name);
+  }
 
   // Writes the config; `withDir` false names no font folder at all.
   void configure(bool withDir) {
@@ -74,11 +76,11 @@ class FontFolder : public testing::Test {
 TEST_F(FontFolder, TrueTypeFilesOnceEachJapaneseFirst) {
   link(kSans, "DejaVuSans.ttf");
   link(kGothic, "ipag.ttf");
-  link(kMono, "MONO.TTF");         // capitals match too
-  link(kSerif, "sub/serif.ttf");   // and files in sub-folders
+  link(kMono, "MONO.TTF");        // capitals match too
+  link(kSerif, "sub/serif.ttf");  // and files in sub-folders
   link(kMincho, "ipam.ttf");
   link(kGothic, "japanese-gothic.ttf");  // an alias of ipag.ttf: listed once
-  link(kSans, "sans.otf");         // a font, but no "*.tt*" name
+  link(kSans, "sans.otf");               // a font, but no "*.tt*" name
   configure(true);
 
   std::vector<std::string> got = list();
@@ -88,7 +90,8 @@ TEST_F(FontFolder, TrueTypeFilesOnceEachJapaneseFirst) {
   bool viaAlias = japanese.count(path("japanese-gothic.ttf")) == 1;
   EXPECT_EQ(japanese, (std::set<std::string>{path(viaAlias ? "japanese-gothic.ttf" : "ipag.ttf"),
                                              path("ipam.ttf")}));
-  EXPECT_EQ(rest, (std::set<std::string>{path("DejaVuSans.ttf"), path("MONO.TTF"), path("sub/serif.ttf")}));
+  EXPECT_EQ(rest, (std::set<std::string>{path("DejaVuSans.ttf"), path("MONO.TTF"),
+                                         path("sub/serif.ttf")}));
 
   char dir[260];
   ASSERT_EQ(get_fontpath(dir), 1);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/font.h"
 #include "platform/fontlist.h"
+#include "viewer/font.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ struct TitleCase {
   std::string windows;  // safeTitle(title, NameRules::windows)
 };
 
-const std::string kJapanese = "\xe5\xa4\x8f\xe3\x81\xae\xe7\xa9\xba\xe3\x81\xa8\xe5\x85\xa5\xe9\x81\x93\xe9\x9b\xb2";  // 夏の空と入道雲
+const std::string kJapanese =
+    "\xe5\xa4\x8f\xe3\x81\xae\xe7\xa9\xba\xe3\x81\xa8\xe5\x85\xa5\xe9\x81\x93\xe9\x9b\xb2";  // 夏の空と入道雲
 
 const std::vector<TitleCase> kTitles = {
     {"plain title", "plain title", "plain title"},
@@ -39,7 +40,8 @@ const std::vector<TitleCase> kTitles = {
     {"", "_", "_"},
     {"...", "...", "___"},
     {std::string("nul\0byte", 8), "nul_byte", "nul_byte"},
-    {"tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_", "tab_line_feed_bell_ esc_ del_"},
+    {"tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_",
+     "tab_line_feed_bell_ esc_ del_"},
     {"c1 \xc2\x85 \xc2\x9b nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0"},
     {"a<b>c:d\"e|f?g*h", "a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
     {"ends with dots..", "ends with dots..", "ends with dots__"},
@@ -66,8 +68,9 @@ void expectPlainName(const std::string& name) {
   EXPECT_NE(name, ".");
   EXPECT_NE(name, "..");
   EXPECT_EQ(name.find_first_of(std::string("/\\\0", 3)), std::string::npos) << name;
-  EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-      << name;
+  EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+  })) << name;
 }
 
 TEST(SafeTitleTest, Table) {
@@ -142,7 +145,8 @@ class SaveTest : public testing::Test {
 // Bytes that text handling would change: NUL, CR LF, Ctrl-Z, high bytes.
 const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\r\n\x1a\xff\x00;", 18);
 
-std::string errorOf(std::string_view title, std::string_view gif, SaveFiles& files = systemFiles()) {
+std::string errorOf(std::string_view title, std::string_view gif,
+                    SaveFiles& files = systemFiles()) {
   try {
     save(title, gif, files);
   } catch (const std::runtime_error& e) {
@@ -204,7 +208,9 @@ class FailingReplace : public SaveFiles {
     tmpBytes = readFile(*tmp);
     return why;
   }
-  std::string replace(const std::string&, const std::string&) override { return "No space left on device"; }
+  std::string replace(const std::string&, const std::string&) override {
+    return "No space left on device";
+  }
   void remove(const std::string& path) override { systemFiles().remove(path); }
 
   std::string tmpPath, tmpBytes;

@@ -18,7 +18,8 @@ std::wstring widen(const std::string& s) {
   int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()),
                               nullptr, 0);
   std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), &w[0], n);
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), &w[0],
+                      n);
   return w;
 }
 
@@ -65,7 +66,8 @@ class SaveWinTest : public testing::Test {
 
   void TearDown() override {
     SetCurrentDirectoryW(oldDir_.c_str());
-    for (const auto& n : listFolder(dir_ + L"\\save")) DeleteFileW((dir_ + L"\\save\\" + n).c_str());
+    for (const auto& n : listFolder(dir_ + L"\\save"))
+      DeleteFileW((dir_ + L"\\save\\" + n).c_str());
     RemoveDirectoryW((dir_ + L"\\save").c_str());
     RemoveDirectoryW(dir_.c_str());
   }
@@ -79,8 +81,9 @@ const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\r\n\x1a\x00;", 17);
 }  // namespace
 
 TEST_F(SaveWinTest, JapaneseTitleGivesAFileOfThatNameWithTheBytesUnchanged) {
-  const std::string title = "\xe5\xa4\x8f\xe3\x81\xae\xe7\xa9\xba\xe3\x81\xa8\xe5\x85\xa5\xe9\x81\x93"
-                            "\xe9\x9b\xb2";  // 夏の空と入道雲 in UTF-8
+  const std::string title =
+      "\xe5\xa4\x8f\xe3\x81\xae\xe7\xa9\xba\xe3\x81\xa8\xe5\x85\xa5\xe9\x81\x93"
+      "\xe9\x9b\xb2";  // 夏の空と入道雲 in UTF-8
   save(title, kGif);
   EXPECT_EQ(readBack(L"save\\夏の空と入道雲.gif"), kGif);
   EXPECT_EQ(listFolder(L"save"), std::vector<std::wstring>{L"夏の空と入道雲.gif"});
@@ -127,9 +130,9 @@ TEST_F(SaveWinTest, UnsafeTitlesLandInTheSaveFolderUnderTheirSafeNames) {
 TEST_F(SaveWinTest, MissingSaveFolderNamesThePathAndTheSystemsDescription) {
   ASSERT_TRUE(RemoveDirectoryW(L"save"));
   wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   ASSERT_NE(text, nullptr);
   std::wstring why = text;
   LocalFree(text);

@@ -30,14 +30,18 @@ struct Case {
 std::vector<Case> cases() {
   const std::string longAlt(200000, 'a');
   return {
-      {"plain link", tag("Hello - Hatena Serif", src("/images/cache/ab/12/x.gif")),
+      {"plain link",
+       tag("Hello - Hatena Serif", src("/images/cache/ab/12/x.gif")),
        {{"Hello", "/images/cache/ab/12/x.gif"}}},
       {"links in page order among other markup",
-       "<html><body><ul><li><a href=\"/x\">" + tag("one - Hatena Serif", src("/images/cache/1.gif")) +
+       "<html><body><ul><li><a href=\"/x\">" +
+           tag("one - Hatena Serif", src("/images/cache/1.gif")) +
            "</a></li>\n<li><img src=\"/icon.png\" alt=\"icon\">" +
            tag("two - Hatena Serif", src("/images/cache/2.gif")) + "</li>" +
            tag("three - Hatena Serif", src("/images/cache/3.gif")) + "</ul></body></html>",
-       {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}, {"three", "/images/cache/3.gif"}}},
+       {{"one", "/images/cache/1.gif"},
+        {"two", "/images/cache/2.gif"},
+        {"three", "/images/cache/3.gif"}}},
       {"Japanese titles",
        tag("おはよう - Hatena Serif", src("/images/cache/a/b.gif")) +
            tag("今日は晴れ、明日は雨 - Hatena Serif", src("/images/cache/c/d.gif")),
@@ -53,12 +57,15 @@ std::vector<Case> cases() {
       {"underscore in path", tag("t - Hatena Serif", src("/images/cache/a_b.gif")), {}},
       {"second dot in path", tag("t - Hatena Serif", src("/images/cache/a.b.gif")), {}},
       {"another host", tag("t - Hatena Serif", src("/images/cache/x.gif", "evil.example.net")), {}},
-      {"host as a prefix of another", tag("t - Hatena Serif", src("/images/cache/x.gif", "serif.example.com.evil")), {}},
+      {"host as a prefix of another",
+       tag("t - Hatena Serif", src("/images/cache/x.gif", "serif.example.com.evil")),
+       {}},
       {"no suffix", tag("just a picture", src("/images/cache/x.gif")), {}},
       {"not under /images/cache/", tag("t - Hatena Serif", src("/images/other/x.gif")), {}},
-      {"case-sensitive", "<IMG ALT=\"t - Hatena Serif\" SRC=\"http://serif.example.com/images/cache/x.gif\">" +
-                             tag("t - hatena serif", src("/images/cache/x.gif")) +
-                             tag("t - Hatena Serif", src("/images/cache/x.GIF")),
+      {"case-sensitive",
+       "<IMG ALT=\"t - Hatena Serif\" SRC=\"http://serif.example.com/images/cache/x.gif\">" +
+           tag("t - hatena serif", src("/images/cache/x.gif")) +
+           tag("t - Hatena Serif", src("/images/cache/x.GIF")),
        {}},
       {"decoys beside a real link are skipped",
        tag("bad\" - Hatena Serif", src("/images/cache/q.gif")) +
@@ -71,7 +78,8 @@ std::vector<Case> cases() {
       {"very long alt without an end, then a link",
        "<img alt=\"" + longAlt + tag("after - Hatena Serif", src("/images/cache/z.gif")),
        {{"after", "/images/cache/z.gif"}}},
-      {"very long title", tag(longAlt + " - Hatena Serif", src("/images/cache/l.gif")),
+      {"very long title",
+       tag(longAlt + " - Hatena Serif", src("/images/cache/l.gif")),
        {{longAlt, "/images/cache/l.gif"}}},
   };
 }
@@ -91,8 +99,9 @@ TEST(Scraper, Table) {
 }
 
 TEST(Scraper, PatternIsTheThreePiecesWithTheHostUnescaped) {
-  EXPECT_EQ(scrapePattern("a.b"),
-            "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://a.b(/images/cache/[/a-zA-Z0-9]+\\.gif)");
+  EXPECT_EQ(
+      scrapePattern("a.b"),
+      "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://a.b(/images/cache/[/a-zA-Z0-9]+\\.gif)");
 }
 
 TEST(Scraper, ServiceScraperUsesTheBuildsHost) {
@@ -108,7 +117,8 @@ TEST(Scraper, HostThatBreaksThePatternIsReported) {
     Scraper s("bad(host");
     FAIL() << "no error";
   } catch (const std::invalid_argument& e) {
-    EXPECT_EQ(std::string(e.what()), "scraping pattern for bad(host: missing ): " + scrapePattern("bad(host"));
+    EXPECT_EQ(std::string(e.what()),
+              "scraping pattern for bad(host: missing ): " + scrapePattern("bad(host"));
   }
 }
 

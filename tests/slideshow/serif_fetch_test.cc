@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "slideshow/serif.h"
 #include "support/fake_clock.h"
 #include "support/loopback_server.h"
-#include "slideshow/serif.h"
 #include "support/tiny_gif.h"
 
 namespace {
@@ -26,7 +26,9 @@ using Links = std::vector<std::pair<std::string, std::string>>;  // title, path
 
 const char kHost[] = "127.0.0.1";
 
-Reply ok(const std::string& body) { return {LoopbackServer::response(body, "Connection: close\r\n"), Reply::kClose}; }
+Reply ok(const std::string& body) {
+  return {LoopbackServer::response(body, "Connection: close\r\n"), Reply::kClose};
+}
 
 // List pages and pictures by request target. A list page nobody set has no
 // pictures; an endless service gives every list page three pictures and
@@ -34,7 +36,8 @@ Reply ok(const std::string& body) { return {LoopbackServer::response(body, "Conn
 class FakeService {
  public:
   explicit FakeService(bool endless = false)
-      : endless_(endless), server_([this](const std::string& request) { return answer(request); }) {}
+      : endless_(endless),
+        server_([this](const std::string& request) { return answer(request); }) {}
 
   int port() const { return server_.port(); }
   const LoopbackServer& server() const { return server_; }
@@ -65,10 +68,11 @@ class FakeService {
   }
 
   static std::string markup(const Links& links) {
-    std::string s = "<html><body><div id=\"header\"><img src=\"/logo.gif\" alt=\"Hatena Serif\"></div><ul>\n";
+    std::string s =
+        "<html><body><div id=\"header\"><img src=\"/logo.gif\" alt=\"Hatena Serif\"></div><ul>\n";
     for (const auto& l : links)
-      s += "<li><a href=\"/x/\"><img alt=\"" + l.first + " - Hatena Serif\" src=\"http://" + kHost + l.second +
-           "\" width=\"3\" height=\"2\"></a></li>\n";
+      s += "<li><a href=\"/x/\"><img alt=\"" + l.first + " - Hatena Serif\" src=\"http://" + kHost +
+           l.second + "\" width=\"3\" height=\"2\"></a></li>\n";
     return s + "</ul></body></html>\n";
   }
 
@@ -88,7 +92,8 @@ class FakeService {
                         {"c" + n, "/images/cache/p" + n + "/c.gif"}}));
     }
     if (endless_ && t.compare(0, 14, "/images/cache/") == 0) return ok(tinyGif());
-    return {LoopbackServer::response("<html>Not Found</html>", "Connection: close\r\n", "HTTP/1.1 404 Not Found"),
+    return {LoopbackServer::response("<html>Not Found</html>", "Connection: close\r\n",
+                                     "HTTP/1.1 404 Not Found"),
             Reply::kClose};
   }
 
@@ -100,11 +105,11 @@ class FakeService {
 
 // Lets a test call the fetcher's own steps and see its state.
 struct ProbeSerif : Serif {
-  using Serif::Serif;
   using Serif::error;
   using Serif::loading;
   using Serif::page;
   using Serif::search;
+  using Serif::Serif;
   using Serif::speed;
 };
 
@@ -164,15 +169,18 @@ std::string lines(const std::vector<std::string>& ls) {
 
 TEST(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
   FakeService svc;
-  svc.page(1, {{"一つ目", "/images/cache/a/1.gif"}, {"two", "/images/cache/a/2.gif"}, {"three", "/images/cache/b/3.gif"}});
+  svc.page(1, {{"一つ目", "/images/cache/a/1.gif"},
+               {"two", "/images/cache/a/2.gif"},
+               {"three", "/images/cache/b/3.gif"}});
   svc.page(2, {{"four", "/images/cache/c/4.gif"}});
   FakeClock clock(1000);
   ProbeSerif s(clock, kHost, svc.port());
 
   CaptureStdout();
   ImagePtr got[4] = {s.search(), s.search(), s.search(), s.search()};
-  const std::vector<std::string> want = {"/seriflist/?page=1",    "/images/cache/a/1.gif", "/images/cache/a/2.gif",
-                                         "/images/cache/b/3.gif", "/seriflist/?page=2",    "/images/cache/c/4.gif"};
+  const std::vector<std::string> want = {"/seriflist/?page=1",    "/images/cache/a/1.gif",
+                                         "/images/cache/a/2.gif", "/images/cache/b/3.gif",
+                                         "/seriflist/?page=2",    "/images/cache/c/4.gif"};
   EXPECT_EQ(GetCapturedStdout(), lines(want));
   EXPECT_EQ(svc.targets(), want);
 
@@ -258,11 +266,14 @@ TEST(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
 
 TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   FakeService svc;
-  svc.page(1, {{"empty", "/images/cache/e.gif"}, {"broken", "/images/cache/b.gif"}, {"good", "/images/cache/g.gif"}});
+  svc.page(1, {{"empty", "/images/cache/e.gif"},
+               {"broken", "/images/cache/b.gif"},
+               {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/e.gif", ok(""));
   const std::string errorPage = "<html><body>Internal Server Error</body></html>";
   svc.set("/images/cache/b.gif",
-          {LoopbackServer::response(errorPage, "", "HTTP/1.1 500 Internal Server Error"), Reply::kClose});
+          {LoopbackServer::response(errorPage, "", "HTTP/1.1 500 Internal Server Error"),
+           Reply::kClose});
   FakeClock clock(1000);
   ProbeSerif s(clock, kHost, svc.port());
 
@@ -276,8 +287,9 @@ TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   ImagePtr good = s.search();
   ASSERT_NE(good, nullptr);
   EXPECT_NE(good->surf, nullptr);
-  EXPECT_EQ(svc.targets(), (std::vector<std::string>{"/seriflist/?page=1", "/images/cache/e.gif",
-                                                     "/images/cache/b.gif", "/images/cache/g.gif"}));
+  EXPECT_EQ(svc.targets(),
+            (std::vector<std::string>{"/seriflist/?page=1", "/images/cache/e.gif",
+                                      "/images/cache/b.gif", "/images/cache/g.gif"}));
   EXPECT_EQ(s.error, 0u);
 }
 
@@ -368,14 +380,16 @@ TEST(SerifRun, FailuresArePrintedAndRetriedOnTheNextPass) {
   s.end();
   clock.open();
   s.wait();
-  EXPECT_EQ(GetCapturedStdout(),
-            "/seriflist/?page=1\nnot enough data in stream\n/seriflist/?page=1\n/images/cache/1.gif\n");
+  EXPECT_EQ(
+      GetCapturedStdout(),
+      "/seriflist/?page=1\nnot enough data in stream\n/seriflist/?page=1\n/images/cache/1.gif\n");
 }
 
 TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
   FakeService svc;
   svc.page(1, {{"one", "/images/cache/1.gif"}});
-  svc.set("/images/cache/1.gif", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nGIF89a", Reply::kStall});
+  svc.set("/images/cache/1.gif",
+          {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nGIF89a", Reply::kStall});
   SteppedClock clock(1000);
   clock.open();
   ProbeSerif s(clock, kHost, svc.port());
@@ -414,7 +428,8 @@ TEST(SerifConcurrency, FramesReadPicturesWhileTheFetcherSwapsThem) {
     for (int k = 0; k < 20; ++k) {
       sum += static_cast<unsigned>(im->title.size() + im->gif.size() + im->path.size());
       ASSERT_NE(im->surf, nullptr);
-      sum += static_cast<unsigned>(im->surf->w * im->surf->h) + static_cast<const Uint8*>(im->surf->pixels)[0];
+      sum += static_cast<unsigned>(im->surf->w * im->surf->h) +
+             static_cast<const Uint8*>(im->surf->pixels)[0];
     }
     if (im->path != last) {
       ++seen;

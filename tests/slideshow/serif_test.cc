@@ -11,9 +11,9 @@ namespace {
 
 // Lets a test set the state that the fetcher thread writes in the program.
 struct ProbeSerif : Serif {
-  using Serif::Serif;
   using Serif::error;
   using Serif::loading;
+  using Serif::Serif;
   using Serif::speed;
   using Serif::stop;
   using Serif::swapCur;
@@ -44,7 +44,8 @@ const StatusCase kStatusCases[] = {
     {"nine dots", 2999, false, 0, 2000, nullptr, 0, "LOADING........."},
     {"none again at the whole second", 3000, false, 0, 2000, nullptr, 0, "LOADING"},
     {"and at the next", 5050, false, 0, 2000, nullptr, 0, "LOADING"},
-    {"dots across the wrap of the clock", 600, false, 0, 0xFFFFFF00u, nullptr, 0, "LOADING........"},
+    {"dots across the wrap of the clock", 600, false, 0, 0xFFFFFF00u, nullptr, 0,
+     "LOADING........"},
 };
 
 TEST(SerifStatus, FirstRuleThatAppliesGivesTheText) {
@@ -67,7 +68,7 @@ TEST(SerifStatus, FirstRuleThatAppliesGivesTheText) {
 struct SpeedCase {
   const char* keys;  // U = speedUp, D = speedDown, from the start
   int32_t speed;
-  const char* msg;   // the message the last command posted
+  const char* msg;  // the message the last command posted
 };
 
 const SpeedCase kSpeedCases[] = {
@@ -77,7 +78,8 @@ const SpeedCase kSpeedCases[] = {
     {"UUUUUU", 5000, "5 Sec/Pic"},  // at the floor it still posts
     {"UUUUUUUD", 6000, "6 Sec/Pic"},
     {"D", 11000, "11 Sec/Pic"},
-    {"DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD",
+    {"DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD"
+     "DDDDDDD",
      110000, "110 Sec/Pic"},
 };
 

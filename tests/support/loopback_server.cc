@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "http/socket_stream.h"  // startSockets
@@ -72,7 +72,8 @@ std::size_t requestLength(const std::string& buf) {
 
 LoopbackServer::LoopbackServer(Script script) : script_(std::move(script)) { start(); }
 
-LoopbackServer::LoopbackServer(Handler handler, int port) : handler_(std::move(handler)), port_(port) {
+LoopbackServer::LoopbackServer(Handler handler, int port)
+    : handler_(std::move(handler)), port_(port) {
   start();
 }
 
@@ -146,7 +147,9 @@ void LoopbackServer::acceptLoop() {
 
 void LoopbackServer::serve(Socket s, std::size_t index) {
   static const std::vector<Reply> kNone;
-  const std::vector<Reply>& replies = handler_ ? kNone : index < script_.size() ? script_[index] : kNone;
+  const std::vector<Reply>& replies = handler_                 ? kNone
+                                      : index < script_.size() ? script_[index]
+                                                               : kNone;
   std::string pending;
   std::string request;
   for (std::size_t i = 0; readRequest(s, pending, request); ++i) {

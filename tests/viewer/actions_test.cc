@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clipboard.h"
 #include "base/config.h"
-#include "support/fake_clock.h"
+#include "platform/clipboard.h"
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
+#include "support/fake_clock.h"
 
 // Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
 #include <SDL_syswm.h>
@@ -114,7 +114,8 @@ TEST_F(ActionsTest, AFailedSavePrintsItsErrorAndSetsNoMessage) {
   showPicture();
   ASSERT_EQ(rmdir("save"), 0);
   pressKey(f, SDLK_s);
-  EXPECT_EQ(lines, std::vector<std::string>{"save/今日はいい天気ですね.gif: No such file or directory"});
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"save/今日はいい天気ですね.gif: No such file or directory"});
   EXPECT_TRUE(serif.msgs.empty());
   ASSERT_EQ(mkdir("save", 0755), 0);
 }
@@ -159,7 +160,10 @@ TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
   bare.type = SDL_SYSWMEVENT;
   EXPECT_FALSE(keepEvent(bare));
 
-  struct Row { int xtype; bool kept; };
+  struct Row {
+    int xtype;
+    bool kept;
+  };
   for (Row r : {Row{SelectionRequest, true}, Row{SelectionClear, true}, Row{SelectionNotify, true},
                 Row{MotionNotify, false}, Row{Expose, false}, Row{PropertyNotify, false}}) {
     SDL_SysWMmsg msg = {};

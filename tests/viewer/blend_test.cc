@@ -20,7 +20,8 @@ using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 constexpr Uint32 kR = 0x00ff0000, kG = 0x0000ff00, kB = 0x000000ff;
 
-Surface make(int w, int h, int bpp = 32, Uint32 r = kR, Uint32 g = kG, Uint32 b = kB, Uint32 a = 0) {
+Surface make(int w, int h, int bpp = 32, Uint32 r = kR, Uint32 g = kG, Uint32 b = kB,
+             Uint32 a = 0) {
   Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, r, g, b, a));
   if (!s) ADD_FAILURE() << SDL_GetError();
   return s;
@@ -50,7 +51,8 @@ void expectSameAsSdl(SDL_Surface* src, SDL_Surface* dst, const std::string& what
   ASSERT_TRUE(bySdl && byUs);
   SDL_SetClipRect(bySdl.get(), &dst->clip_rect);
   SDL_SetClipRect(byUs.get(), &dst->clip_rect);
-  EXPECT_EQ(blendOnto(src, byUs.get()), SDL_BlitSurface(src, nullptr, bySdl.get(), nullptr)) << what;
+  EXPECT_EQ(blendOnto(src, byUs.get()), SDL_BlitSurface(src, nullptr, bySdl.get(), nullptr))
+      << what;
   for (int y = 0; y < dst->h; ++y) {
     const Uint8* a = static_cast<const Uint8*>(bySdl->pixels) + y * bySdl->pitch;
     const Uint8* b = static_cast<const Uint8*>(byUs->pixels) + y * byUs->pitch;
@@ -60,8 +62,8 @@ void expectSameAsSdl(SDL_Surface* src, SDL_Surface* dst, const std::string& what
         Uint32 va, vb;
         std::memcpy(&va, a + x * 4, 4);
         std::memcpy(&vb, b + x * 4, 4);
-        ADD_FAILURE() << what << ": first difference at (" << x << ", " << y << "): SDL " << std::hex << va
-                      << ", blendOnto " << vb;
+        ADD_FAILURE() << what << ": first difference at (" << x << ", " << y << "): SDL "
+                      << std::hex << va << ", blendOnto " << vb;
         return;
       }
   }
@@ -99,8 +101,8 @@ TEST_F(BlendTest, EveryBytePairEveryChannelEveryAlpha) {
       for (int alpha : w == 3 ? some : all) {
         SDL_SetAlpha(src.get(), SDL_SRCALPHA, Uint8(alpha));
         expectSameAsSdl(src.get(), dst.get(),
-                        "width " + std::to_string(w) + ", shift " + std::to_string(shift) + ", alpha " +
-                            std::to_string(alpha));
+                        "width " + std::to_string(w) + ", shift " + std::to_string(shift) +
+                            ", alpha " + std::to_string(alpha));
         if (HasFailure()) return;
       }
     }
@@ -122,8 +124,9 @@ TEST_F(BlendTest, RandomSurfacesOfManySizes) {
     fillRandom(src.get(), rng);
     fillRandom(dst.get(), rng);
     SDL_SetAlpha(src.get(), SDL_SRCALPHA | SDL_RLEACCEL, c.alpha);
-    expectSameAsSdl(src.get(), dst.get(),
-                    std::to_string(c.w) + "x" + std::to_string(c.h) + " alpha " + std::to_string(c.alpha));
+    expectSameAsSdl(
+        src.get(), dst.get(),
+        std::to_string(c.w) + "x" + std::to_string(c.h) + " alpha " + std::to_string(c.alpha));
   }
 }
 
@@ -156,9 +159,9 @@ TEST_F(BlendTest, ClippedLikeSdl) {
     int sw, sh, dw, dh;
     SDL_Rect clip;
   } cases[] = {
-      {800, 600, 800, 600, {101, 7, 333, 200}},  {800, 600, 800, 600, {0, 0, 1, 1}},
-      {40, 30, 100, 80, {0, 0, 100, 80}},        {100, 80, 41, 33, {0, 0, 41, 33}},
-      {100, 80, 100, 80, {37, 11, 200, 200}},    {100, 80, 100, 80, {99, 79, 1, 1}},
+      {800, 600, 800, 600, {101, 7, 333, 200}}, {800, 600, 800, 600, {0, 0, 1, 1}},
+      {40, 30, 100, 80, {0, 0, 100, 80}},       {100, 80, 41, 33, {0, 0, 41, 33}},
+      {100, 80, 100, 80, {37, 11, 200, 200}},   {100, 80, 100, 80, {99, 79, 1, 1}},
       {100, 80, 100, 80, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {

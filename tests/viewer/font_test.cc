@@ -32,14 +32,26 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"mincho after gothic", {"/f/msgothic.ttc", "/f/msmincho.ttc", "/f/arial.ttf"}, "/f/msmincho.ttc", false},
+    {"mincho after gothic",
+     {"/f/msgothic.ttc", "/f/msmincho.ttc", "/f/arial.ttf"},
+     "/f/msmincho.ttc",
+     false},
     {"gothic first", {"/f/msgothic.ttc", "/f/arial.ttf", "/f/times.ttf"}, "/f/msgothic.ttc", true},
-    {"gothic in between", {"/f/arial.ttf", "/f/msgothic.ttc", "/f/times.ttf"}, "/f/msgothic.ttc", true},
+    {"gothic in between",
+     {"/f/arial.ttf", "/f/msgothic.ttc", "/f/times.ttf"},
+     "/f/msgothic.ttc",
+     true},
     {"gothic last", {"/f/arial.ttf", "/f/times.ttf", "/f/msgothic.ttc"}, "/f/msgothic.ttc", true},
-    {"the last gothic wins", {"/a/msgothic.ttc", "/b/msgothic.ttc", "/f/arial.ttf"}, "/b/msgothic.ttc", true},
+    {"the last gothic wins",
+     {"/a/msgothic.ttc", "/b/msgothic.ttc", "/f/arial.ttf"},
+     "/b/msgothic.ttc",
+     true},
     {"neither: the first file", {"/f/arial.ttf", "/f/times.ttf"}, "/f/arial.ttf", true},
     {"capitals are no match", {"/f/MSMINCHO.TTC", "/f/arial.ttf"}, "/f/MSMINCHO.TTC", true},
-    {"both names count as mincho", {"/f/arial.ttf", "/msgothic/msmincho.ttc"}, "/msgothic/msmincho.ttc", false},
+    {"both names count as mincho",
+     {"/f/arial.ttf", "/msgothic/msmincho.ttc"},
+     "/msgothic/msmincho.ttc",
+     false},
     {"nothing at all", {}, "", false},
 };
 

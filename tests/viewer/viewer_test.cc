@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_clock.h"
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -55,7 +55,9 @@ SDL_Surface* solid(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
   return s;
 }
 
-void fill(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b)); }
+void fill(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) {
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
+}
 
 class ViewerTest : public testing::Test {
  protected:
@@ -105,9 +107,8 @@ TEST_F(ViewerTest, PicturesAreCentredWithTruncatingHalves) {
   struct {
     int w, h, x, y;
   } cases[] = {
-      {800, 600, 0, 0},    {801, 601, 0, 0},      {803, 603, -1, -1}, {799, 599, 0, 0},
-      {797, 597, 1, 1},    {100, 50, 350, 275},   {1000, 700, -100, -50},
-      {2000, 1601, -600, -500},
+      {800, 600, 0, 0}, {801, 601, 0, 0},    {803, 603, -1, -1},     {799, 599, 0, 0},
+      {797, 597, 1, 1}, {100, 50, 350, 275}, {1000, 700, -100, -50}, {2000, 1601, -600, -500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -181,7 +182,8 @@ TEST_F(ViewerTest, PictureWithoutSurfaceSkipsTheBlendWithOneLine) {
   Frame f = frame();
   f.im = im;
   drawGuarded(f);
-  EXPECT_EQ(lines, std::vector<std::string>{"/images/cache/broken.gif: picture not decoded, nothing to draw"});
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "/images/cache/broken.gif: picture not decoded, nothing to draw"});
   Rgb back = pixel(view.scr, 400, 300);
   EXPECT_EQ(back.r + back.g + back.b, 0);  // filled black before the failure
   Rgb shown = pixel(view.dpy, 400, 300);
