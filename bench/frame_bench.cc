@@ -40,7 +40,14 @@ void BM_Frame(benchmark::State& state) {
     return;
   }
   View view;
-  if (!openWindow(view) || !(view.font = TTF_OpenFont(kFont, 30))) {
+  try {
+    openWindow(view);
+  } catch (const StartError& e) {
+    state.SkipWithError(e.what());
+    SDL_Quit();
+    return;
+  }
+  if (!(view.font = TTF_OpenFont(kFont, 30))) {
     state.SkipWithError("no window or no font");
     SDL_Quit();
     return;

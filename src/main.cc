@@ -1,4 +1,5 @@
 // orvane: a slideshow of speech-bubble pictures. Arguments are ignored.
+#include "base/console.h"
 #include "base/error_report.h"
 #include "viewer/actions.h"
 #include "viewer/viewer.h"
@@ -7,5 +8,12 @@
 // SDL_main, which SDL's own WinMain calls with them.
 int main(int, char**) {
   installErrorReport();
-  return runViewer(actionHooks());
+  // Only a failed start is caught here; any other error that escapes the
+  // display thread goes to the error report with the stack where it was thrown.
+  try {
+    return runViewer(actionHooks());
+  } catch (const StartError& e) {
+    consoleLine(e.what());
+    return 1;
+  }
 }

@@ -15,8 +15,8 @@ class Thread {
   // by the time this one runs, the derived part is gone.
   virtual ~Thread();
 
-  // Starts run() on a new thread with the default stack size. Call it once;
-  // a second call throws std::logic_error.
+  // Starts run() on a new thread with the default stack size. Throws
+  // std::logic_error while an earlier start has not been waited for.
   void start();
 
   // The thread body. Its result is what wait() returns. An exception that

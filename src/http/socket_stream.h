@@ -3,8 +3,9 @@
 // Winsock lives in socket_stream.cc.
 //
 // The socket is non-blocking; every wait (connecting, sending, each wait for
-// bytes) is a poll() that also watches the waiter's wake-up pipe and gives up
-// after the waiter's time-out. interrupt() makes the pipe readable and leaves
+// bytes) watches the socket and the waiter's wake-up pipe together (poll() on
+// POSIX; select() on Windows, which has no pipe there and waits in short slices
+// instead) and gives up after the waiter's time-out. interrupt() makes the pipe readable and leaves
 // it so until resume(): a wait that starts after the interruption ends at
 // once, so there is no window in which an interruption can be missed.
 #ifndef ORVANE_HTTP_SOCKET_STREAM_H_

@@ -10,7 +10,7 @@
 #include "slideshow/video_mode.h"
 
 SDL_Surface* mem2surf(std::string_view mem) {
-  if (mem.empty()) throw std::out_of_range("mem2surf: no picture data");
+  if (mem.empty()) throw std::runtime_error("mem2surf: no picture data");
   // SDL's readers take an int length; nothing that large is a picture.
   if (mem.size() > INT_MAX) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(mem.data(), static_cast<int>(mem.size()));

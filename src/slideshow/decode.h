@@ -9,7 +9,7 @@ struct SDL_Surface;
 // Decodes the GIF file in `mem` into a new surface, which the caller owns
 // and frees with SDL_FreeSurface. Only GIF is recognised. Returns null when
 // the bytes are not a decodable GIF (an error page, a cut-off file). Throws
-// std::out_of_range ("mem2surf: no picture data") when `mem` is empty.
+// std::runtime_error ("mem2surf: no picture data") when `mem` is empty.
 // Needs no SDL subsystem. Call it from one thread only (the fetcher's):
 // SDL_image's GIF decoder keeps its state in globals.
 SDL_Surface* mem2surf(std::string_view mem);

@@ -26,26 +26,16 @@ Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
 
 }  // namespace
 
-bool openWindow(View& s, const std::function<void(std::string_view)>& console) {
+void openWindow(View& s) {
   s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full));
-  if (!s.dpy) {
-    console(sdlError("cannot open the window"));
-    return false;
-  }
+  if (!s.dpy) throw StartError(sdlError("cannot open the window"));
   SDL_Surface* tmp = SDL_CreateRGBSurface(0, View::kWidth, View::kHeight, View::kDepth, 0, 0, 0, 0);
-  if (!tmp) {
-    console(sdlError("cannot make the back buffer"));
-    return false;
-  }
+  if (!tmp) throw StartError(sdlError("cannot make the back buffer"));
   s.scr = SDL_DisplayFormat(tmp);
   SDL_FreeSurface(tmp);
-  if (!s.scr) {
-    console(sdlError("cannot make the back buffer"));
-    return false;
-  }
+  if (!s.scr) throw StartError(sdlError("cannot make the back buffer"));
   SDL_SetAlpha(s.scr, SDL_SRCALPHA | SDL_RLEACCEL, kBlendAlpha);
   SDL_WM_SetCaption("orvane", nullptr);
-  return true;
 }
 
 void toggleFullScreen(View& s, const std::function<void(std::string_view)>& console) {
@@ -118,36 +108,46 @@ void runFrame(Frame& f, const ViewerHooks& hooks) {
   handleEvents(f, hooks);
 }
 
-int runViewer(const ViewerHooks& hooks) {
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-    consoleLine(sdlError("cannot start SDL video"));
-    return 1;
+namespace {
+
+// SDL video and SDL_ttf for the length of the program, and the view's own
+// surfaces and font: whichever way runViewer leaves, they go in one place.
+struct Session {
+  Session() {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) throw StartError(sdlError("cannot start SDL video"));
+    TTF_Init();
   }
-  TTF_Init();
-  View view;
-  // The font failures end the program before any fetcher exists.
-  auto fail = [&view] {
+  ~Session() {
     if (view.font) TTF_CloseFont(view.font);
     SDL_FreeSurface(view.scr);
     TTF_Quit();
     SDL_Quit();
-    return 1;
-  };
-  if (!openWindow(view)) return fail();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  View view;
+};
+
+TTF_Font* openFont() {
+  std::string fontname = getFontname();
+  if (fontname.empty()) throw StartError("font not found");
+  consoleLine(fontname + ": loading font");
+  TTF_Font* font = TTF_OpenFont(fontname.c_str(), kFontSize);
+  if (!font) throw StartError(fontname + ": load failed");
+  return font;
+}
+
+}  // namespace
+
+int runViewer(const ViewerHooks& hooks) {
+  Session session;
+  View& view = session.view;
+  openWindow(view);
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-
-  std::string fontname = getFontname();
-  if (fontname.empty()) {
-    consoleLine("font not found");
-    return fail();
-  }
-  consoleLine(fontname + ": loading font");
-  view.font = TTF_OpenFont(fontname.c_str(), kFontSize);
-  if (!view.font) {
-    consoleLine(fontname + ": load failed");
-    return fail();
-  }
+  // The font failures end the program before any fetcher exists.
+  view.font = openFont();
 
   {
     Serif serif(sdlClock());
@@ -159,9 +159,5 @@ int runViewer(const ViewerHooks& hooks) {
     serif.wait();
   }
   if (hooks.shutdown) hooks.shutdown();
-  TTF_CloseFont(view.font);
-  SDL_FreeSurface(view.scr);
-  TTF_Quit();
-  SDL_Quit();
   return 0;
 }

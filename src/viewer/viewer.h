@@ -13,6 +13,7 @@
 #include <SDL_ttf.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 #include "viewer/keys.h"
@@ -41,15 +42,24 @@ struct ViewerHooks {
   std::function<void()> shutdown;
 };
 
+// A failure that keeps the program from starting (no SDL video, no window, no
+// font): its text is the console line, and the program ends with exit code 1.
+class StartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The whole program on the display thread: start-up, frame loop, shutdown.
-// Returns the exit code: 0 after a quit; 1 when SDL video, the window or the
-// back buffer cannot be made (one line with SDL's error) or no font opens.
+// Returns 0 after a quit. Throws StartError when SDL video, the window or the
+// back buffer cannot be made ("cannot open the window: <SDL's error>") or no
+// font opens ("font not found", "<path>: load failed"); SDL is shut down again
+// by then.
 int runViewer(const ViewerHooks& hooks = {});
 
 // Opens the 800 x 600 x 32 window, makes the back buffer (black, alpha 30)
-// and sets the caption. On failure prints one line with SDL's error and
-// returns false. Needs SDL video started.
-bool openWindow(View& s, const std::function<void(std::string_view)>& console = consoleLine);
+// and sets the caption. Throws StartError with SDL's error. Needs SDL video
+// started; the caller frees s.scr.
+void openWindow(View& s);
 
 // Switches between window and full view. When SDL cannot make the new
 // mode it prints a line and restores the previous one; when even that fails

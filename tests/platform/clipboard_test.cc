@@ -11,28 +11,10 @@
 #include "base/config.h"
 #ifndef _WIN32
 #include "platform/clipboard_x11.h"
+#include "support/fake_clipboard.h"
 #endif
 
 namespace {
-
-// Records what it is given; each step fails when told to.
-class FakeClipboard : public Clipboard {
- public:
-  Result prepare(std::string_view text) override {
-    calls.push_back("prepare " + std::string(text));
-    if (prepareResult == Result::ok) prepared = text;
-    return prepareResult;
-  }
-  Result put() override {
-    calls.push_back("put");
-    if (putResult == Result::ok) text = prepared;
-    return putResult;
-  }
-
-  Result prepareResult = Result::ok, putResult = Result::ok;
-  std::string prepared, text = "held before";
-  std::vector<std::string> calls;
-};
 
 const std::string kHostPart = std::string("http://") + serviceHost + "/";
 

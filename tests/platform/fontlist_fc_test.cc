@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/fontlist.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +27,8 @@ class FontFolder : public testing::Test {
   void SetUp() override {
     for (const char* f : {kGothic, kMincho, kSans, kMono, kSerif})
       if (!fs::exists(f)) GTEST_SKIP() << f << " is not installed (scripts/deps)";
-    char tmpl[] = "/tmp/orvane-fontlist-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    dir_ = std::make_unique<TempDir>("fontlist");
+    root_ = dir_->path();
     fonts_ = root_ / "fonts";
     fs::create_directories(fonts_ / "sub");
     const char* old = getenv("FONTCONFIG_FILE");
@@ -39,7 +40,6 @@ class FontFolder : public testing::Test {
       setenv("FONTCONFIG_FILE", oldConfig_.c_str(), 1);
     else
       unsetenv("FONTCONFIG_FILE");
-    if (!root_.empty()) fs::remove_all(root_);
   }
 
   void link(const char* target, const std::string& name) {
@@ -68,6 +68,7 @@ class FontFolder : public testing::Test {
 
   std::string path(const std::string& name) { return (fonts_ / name).string(); }
 
+  std::unique_ptr<TempDir> dir_;  // made once the fonts are known to be there
   fs::path root_, fonts_;
   std::string oldConfig_;
   bool hadConfig_ = false;

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "support/error_text.h"
+#include "support/temp_dir.h"
+
 namespace {
 
 struct TitleCase {
@@ -108,51 +111,20 @@ std::vector<std::string> listFolder(const std::string& dir) {
   return names;
 }
 
-void removeTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    for (const std::string& n : listFolder(path)) removeTree(path + "/" + n);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
 // Each test runs in a new empty working directory that holds "save/".
 class SaveTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir_ = cwd;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-save-XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    ASSERT_EQ(mkdir("save", 0755), 0);
-  }
+  void SetUp() override { ASSERT_EQ(mkdir("save", 0755), 0); }
 
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-    removeTree(dir_);
-  }
-
-  std::string dir_, oldDir_;
+  InTempDir dir_{"save"};
 };
 
 // Bytes that text handling would change: NUL, CR LF, Ctrl-Z, high bytes.
 const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\r\n\x1a\xff\x00;", 18);
 
-std::string errorOf(std::string_view title, std::string_view gif,
-                    SaveFiles& files = systemFiles()) {
-  try {
-    save(title, gif, files);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no error>";
+std::string saveError(std::string_view title, std::string_view gif,
+                      SaveFiles& files = systemFiles()) {
+  return errorOf([&] { save(title, gif, files); });
 }
 
 TEST_F(SaveTest, WritesTheBytesUnchangedWithTheUsualPermissions) {
@@ -186,7 +158,7 @@ TEST_F(SaveTest, SameTitleTwiceKeepsOneFileWithTheLaterBytes) {
 
 TEST_F(SaveTest, MissingSaveFolderIsAnErrorAndIsNotCreated) {
   ASSERT_EQ(rmdir("save"), 0);
-  EXPECT_EQ(errorOf("no folder", kGif), "save/no folder.gif: No such file or directory");
+  EXPECT_EQ(saveError("no folder", kGif), "save/no folder.gif: No such file or directory");
   EXPECT_EQ(listFolder("."), std::vector<std::string>{});
 }
 
@@ -194,7 +166,7 @@ TEST_F(SaveTest, MissingSaveFolderIsAnErrorAndIsNotCreated) {
 // where the file would go, so the rename is refused.
 TEST_F(SaveTest, RefusedRenameLeavesNoTemporaryFile) {
   ASSERT_EQ(mkdir("save/taken.gif", 0755), 0);
-  EXPECT_EQ(errorOf("taken", kGif), "save/taken.gif: Is a directory");
+  EXPECT_EQ(saveError("taken", kGif), "save/taken.gif: Is a directory");
   EXPECT_EQ(listFolder("save"), std::vector<std::string>{"taken.gif"});
 }
 
@@ -219,7 +191,7 @@ class FailingReplace : public SaveFiles {
 TEST_F(SaveTest, FailureAfterTheTemporaryFileLeavesTheEarlierFileIntact) {
   save("keep", "earlier picture");
   FailingReplace files;
-  EXPECT_EQ(errorOf("keep", kGif, files), "save/keep.gif: No space left on device");
+  EXPECT_EQ(saveError("keep", kGif, files), "save/keep.gif: No space left on device");
   // The new bytes had been written whole, to a file of their own in save/.
   EXPECT_EQ(files.tmpBytes, kGif);
   EXPECT_EQ(files.tmpPath.rfind("save/", 0), 0u) << files.tmpPath;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/error_text.h"
 #include "support/tiny_gif.h"
 
 namespace {
@@ -34,12 +35,7 @@ TEST(Mem2surf, DecodesAGif) {
 }
 
 TEST(Mem2surf, EmptyDataIsAnError) {
-  try {
-    mem2surf("");
-    FAIL() << "no error";
-  } catch (const std::out_of_range& e) {
-    EXPECT_STREQ(e.what(), "mem2surf: no picture data");
-  }
+  EXPECT_EQ(errorOf([] { mem2surf(""); }), "mem2surf: no picture data");
 }
 
 TEST(Mem2surf, BytesThatAreNoGifGiveNull) {

@@ -117,8 +117,10 @@ TEST(Scraper, HostThatBreaksThePatternIsReported) {
     Scraper s("bad(host");
     FAIL() << "no error";
   } catch (const std::invalid_argument& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "scraping pattern for bad(host: missing ): " + scrapePattern("bad(host"));
+    // RE2's own words for the cause are its business; the context is ours.
+    const std::string prefix = "scraping pattern for bad(host: ";
+    EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix);
+    EXPECT_GT(std::string(e.what()).size(), prefix.size());
   }
 }
 

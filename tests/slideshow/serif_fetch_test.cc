@@ -15,6 +15,7 @@
 #include "slideshow/serif.h"
 #include "support/fake_clock.h"
 #include "support/loopback_server.h"
+#include "support/serif_probe.h"
 #include "support/tiny_gif.h"
 
 namespace {
@@ -101,16 +102,6 @@ class FakeService {
   std::mutex mu_;
   std::map<std::string, Reply> replies_;
   LoopbackServer server_;  // last: its threads use the members above
-};
-
-// Lets a test call the fetcher's own steps and see its state.
-struct ProbeSerif : Serif {
-  using Serif::error;
-  using Serif::loading;
-  using Serif::page;
-  using Serif::search;
-  using Serif::Serif;
-  using Serif::speed;
 };
 
 // A FakeClock whose delay() waits for the test's go-ahead, so the test decides

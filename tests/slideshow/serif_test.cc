@@ -6,18 +6,9 @@
 #include <string>
 
 #include "support/fake_clock.h"
+#include "support/serif_probe.h"
 
 namespace {
-
-// Lets a test set the state that the fetcher thread writes in the program.
-struct ProbeSerif : Serif {
-  using Serif::error;
-  using Serif::loading;
-  using Serif::Serif;
-  using Serif::speed;
-  using Serif::stop;
-  using Serif::swapCur;
-};
 
 struct StatusCase {
   const char* name;

@@ -16,34 +16,15 @@
 #include "base/config.h"
 #include "platform/clipboard.h"
 #include "slideshow/image.h"
-#include "slideshow/serif.h"
+#include "support/fake_clipboard.h"
 #include "support/fake_clock.h"
+#include "support/serif_probe.h"
+#include "support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
 #include <SDL_syswm.h>
 
 namespace {
-
-struct RecordingSerif : Serif {
-  using Serif::Serif;
-  void setMsg(std::string m) override { msgs.push_back(std::move(m)); }
-  std::vector<std::string> msgs;
-};
-
-class ListClipboard : public Clipboard {
- public:
-  Result prepare(std::string_view t) override {
-    prepared = t;
-    return Result::ok;
-  }
-  Result put() override {
-    if (refuse) return Result::openFailed;
-    text = prepared;
-    return Result::ok;
-  }
-  bool refuse = false;
-  std::string prepared, text;
-};
 
 const std::string kPath = "/images/cache/mochi/20240105/k3f9a2.gif";
 const std::string kUrl = std::string("http://") + serviceHost + "/mochi/20240105/k3f9a2/";
@@ -54,36 +35,23 @@ const std::string kGif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
 class ActionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir_ = cwd;
-    char dir[] = "/tmp/orvane-actions-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     ASSERT_EQ(mkdir("save", 0755), 0);
     f.console = [this](std::string_view line) { lines.emplace_back(line); };
     useClipboard(&cb);
   }
-  void TearDown() override {
-    useClipboard(nullptr);
-    unlink("save/今日はいい天気ですね.gif");
-    rmdir("save");
-    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { useClipboard(nullptr); }
 
   void showPicture() {
     f.im = makeImage("今日はいい天気ですね", kPath);
     f.im->gif = kGif;
   }
 
-  std::string dir_, oldDir_;
+  InTempDir dir_{"actions"};
   View view;
   FakeClock clock;
-  RecordingSerif serif{clock};
+  ProbeSerif serif{clock};
   Frame f{view, serif};
-  ListClipboard cb;
+  FakeClipboard cb;
   std::vector<std::string> lines;
 };
 
@@ -130,7 +98,7 @@ TEST_F(ActionsTest, CCopiesTheAddressAndSaysSo) {
 
 TEST_F(ActionsTest, AFailedCopySetsNoMessage) {
   showPicture();
-  cb.refuse = true;
+  cb.putResult = Clipboard::Result::openFailed;
   pressKey(f, SDLK_c);
   EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
   EXPECT_TRUE(serif.msgs.empty());

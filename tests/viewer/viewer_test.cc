@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "slideshow/image.h"
-#include "slideshow/serif.h"
+#include "support/error_text.h"
 #include "support/fake_clock.h"
+#include "support/serif_probe.h"
 
 namespace {
 
 const char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-
-struct ProbeSerif : Serif {
-  using Serif::Serif;
-  using Serif::speed;
-  using Serif::stop;
-};
 
 struct Rgb {
   Uint8 r, g, b;
@@ -65,7 +60,7 @@ class ViewerTest : public testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(TTF_Init(), 0);
-    ASSERT_TRUE(openWindow(view));
+    ASSERT_NO_THROW(openWindow(view));
     SDL_ShowCursor(0);  // the dummy driver's software cursor sits at the top left
     view.font = TTF_OpenFont(kFont, 30);
     ASSERT_NE(view.font, nullptr) << kFont << ": " << TTF_GetError();
@@ -276,7 +271,10 @@ TEST_F(ViewerTest, FullScreenTwiceGivesTheWindowAgain) {
   EXPECT_EQ(view.dpy->w, 800);
   EXPECT_EQ(view.dpy->h, 600);
   EXPECT_TRUE(lines.empty());
-  drawFrame(view, serif, nullptr);  // the back buffer blends into the new surface
+  // The back buffer blends into the new surface.
+  fill(view.scr, 255, 255, 255);
+  for (int i = 0; i < 60; ++i) drawFrame(view, serif, nullptr);
+  EXPECT_GT(pixel(view.dpy, 400, 300).r, 240);
 }
 
 SDL_Surface* noFullScreen(int w, int h, int bpp, Uint32 flags) {
@@ -317,8 +315,7 @@ TEST_F(ViewerTest, NoDisplayAtAllIsAnError) {
 TEST_F(ViewerTest, OpeningFailsWithSdlsError) {
   View s;
   s.setVideoMode = noVideo;
-  EXPECT_FALSE(openWindow(s, [this](std::string_view l) { lines.emplace_back(l); }));
-  EXPECT_EQ(lines, std::vector<std::string>{"cannot open the window: video gone"});
+  EXPECT_EQ(errorOf([&] { openWindow(s); }), "cannot open the window: video gone");
 }
 
 }  // namespace

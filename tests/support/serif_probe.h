@@ -1,0 +1,30 @@
+// A Serif whose state a test can set and read: the values the fetcher thread
+// writes in the program, its own steps, and every message posted (still shown
+// as the status, as in the program). Header-only; link orvane_slideshow.
+#ifndef ORVANE_TESTS_SUPPORT_SERIF_PROBE_H_
+#define ORVANE_TESTS_SUPPORT_SERIF_PROBE_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "slideshow/serif.h"
+
+struct ProbeSerif : Serif {
+  using Serif::error;
+  using Serif::loading;
+  using Serif::page;
+  using Serif::search;
+  using Serif::Serif;
+  using Serif::speed;
+  using Serif::stop;
+  using Serif::swapCur;
+
+  void setMsg(std::string m) override {
+    msgs.push_back(m);
+    Serif::setMsg(std::move(m));
+  }
+  std::vector<std::string> msgs;  // every message, oldest first
+};
+
+#endif  // ORVANE_TESTS_SUPPORT_SERIF_PROBE_H_
