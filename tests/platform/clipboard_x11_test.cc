@@ -3,11 +3,14 @@
 // clients, xclip and requestors on connections of their own, while the test
 // runs the owner's event loop; and the hand-over to a clipboard manager.
 // gtest first: Xlib's macros (None, Bool) would break its headers.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
 #include "platform/clipboard_x11.h"
 
 #include <X11/Xatom.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
