@@ -6,9 +6,13 @@
 // letters, digits and slashes, ending in ".gif". The host is put into the
 // pattern as it stands: a dot in it matches any character.
 //
-// Matching runs in time linear in the page (RE2), over the page's bytes
-// (Latin-1 mode), so a title may hold any byte but the double quote and no
-// page, however long or hostile, makes it slow or deep.
+// The pattern is RE2's (Latin-1 mode: a title may hold any byte but the double
+// quote). For a host made of letters, digits and ".-:_" alone, which is every
+// real one, a scanner matches exactly what the pattern does without running it:
+// every match begins with the literal "<img alt=\"", which memmem finds fast,
+// and from there the pattern is deterministic (the title runs to the next
+// double quote, the path's characters exclude the dot). Both ways run in time
+// linear in the page, so no page, however long or hostile, makes it slow or deep.
 #ifndef ORVANE_SLIDESHOW_SCRAPE_H_
 #define ORVANE_SLIDESHOW_SCRAPE_H_
 
@@ -45,8 +49,16 @@ class Scraper {
   // Every non-overlapping match in `page`, left to right, in page order.
   std::vector<ScrapedLink> scrape(std::string_view page) const;
 
+  // The same through RE2 alone: what scrape() must agree with, and what it
+  // runs for a host the scanner does not take.
+  std::vector<ScrapedLink> scrapeWithPattern(std::string_view page) const;
+
  private:
+  bool matchAt(std::string_view page, std::size_t at, ScrapedLink& l, std::size_t& end) const;
+
   std::unique_ptr<re2::RE2> re_;
+  std::string host_;
+  bool scan_;  // the host is plain: scrape() scans instead of running RE2
 };
 
 // The scraper for the build's serviceHost, compiled once on first use.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,6 +112,43 @@ TEST(Scraper, ServiceScraperUsesTheBuildsHost) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].path, "/images/cache/s.gif");
   EXPECT_EQ(&serviceScraper(), &serviceScraper());
+}
+
+// The scanner against RE2 over pages of links in which each part is right or
+// one of its near misses, with stray pieces between: the near misses are where
+// a scanner goes wrong.
+TEST(Scraper, ScannerFindsExactlyWhatThePatternFinds) {
+  for (const std::string host : {"serif.example.com", "127.0.0.1:8080", "a-b_c"}) {
+    const Scraper s(host);
+    // The host with one byte changed, and with each dot (any byte but a line
+    // feed in the pattern) as another byte and as a line feed.
+    std::string otherHost = host, dotsOther = host, dotsNewline = host;
+    otherHost[1] = otherHost[1] == 'x' ? 'y' : 'x';
+    std::replace(dotsOther.begin(), dotsOther.end(), '.', '#');
+    std::replace(dotsNewline.begin(), dotsNewline.end(), '.', '\n');
+    const std::vector<std::vector<std::string>> parts = {
+        {"<img alt=\"", "<img alt=", "<img src=\"", "<IMG alt=\""},
+        {"t", "", "\xe4\xbb\x8a\n\xff", "a - Hatena Serif", "<img alt=\"x"},
+        {" - Hatena Serif", " - Hatena Seri", "- Hatena Serif", ""},
+        {"\" src=\"http://", "\"src=\"http://", "\" src=\"https://", "\""},
+        {host, otherHost, dotsOther, dotsNewline, ""},
+        {"/images/cache/", "/images/cache", "/images/cach/"},
+        {"ab/Z9", "", "a.b", "/", "a_b"},
+        {".gif", ".gi", "", ".GIF", ".gif.gif"},
+        {"\">", "", "\n", " - Hatena Serif\" "},
+    };
+    std::mt19937 rng(7);
+    auto pick = [&](const std::vector<std::string>& v) {
+      // The right form half of the time, so that whole links come up often.
+      return rng() % 2 ? v[0] : v[rng() % v.size()];
+    };
+    for (int page = 0; page < 3000; ++page) {
+      std::string text;
+      for (int link = static_cast<int>(rng() % 5); link > 0; --link)
+        for (const auto& part : parts) text += pick(part);
+      ASSERT_EQ(s.scrape(text), s.scrapeWithPattern(text)) << host << " page: " << text;
+    }
+  }
 }
 
 TEST(Scraper, HostThatBreaksThePatternIsReported) {
