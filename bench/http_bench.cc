@@ -26,13 +26,15 @@
 // ratio is the median over the rounds. The iteration time Google Benchmark
 // shows is the whole round.
 //
-// Peak memory (50 MB, new connection). Every request runs in a child forked
-// for it, so that neither earlier requests nor memory the allocator kept from
-// them change the figure: the child makes its client, resets the kernel's
-// high-water mark of its resident set (writing 5 to /proc/self/clear_refs),
-// notes VmRSS, makes the request and reports VmHWM minus that VmRSS: how far
-// the request raised the resident memory at its peak. The clients take turns
-// as above; the ratio is the median of orvane / curl string per round.
+// Peak memory (50 MB, new connection). Every request runs in a fresh process
+// of its own, the helper orvane_http_peak (http_peak.cc), so that neither
+// earlier requests nor memory the allocator kept from them (which a forked
+// child would inherit) change the figure: it makes its client, resets the
+// kernel's high-water mark of its resident set (writing 5 to
+// /proc/self/clear_refs), notes VmRSS, makes the request and reports VmHWM
+// minus that VmRSS: how far the request raised the resident memory at its
+// peak. The clients take turns as above; the ratio is the median of orvane /
+// curl string per round.
 //
 // Printed at the end (see compare.h), e.g.
 //   http 2KB: ratio <r>              wall time, new connection per request
@@ -46,22 +48,26 @@
 // its peak memory.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compare.h"
-#include "http/http11.h"
+#include "http_clients.h"
+
+extern char** environ;
 
 namespace {
+
+using orvane_bench::Client;
+using orvane_bench::CurlClient;
+using orvane_bench::OrvaneClient;
 
 constexpr std::size_t kMB = std::size_t(1) << 20;
 const char kNoServer[] =
@@ -85,93 +91,6 @@ double seconds(clockid_t clock) {
 }
 
 Instant now() { return {seconds(CLOCK_MONOTONIC), seconds(CLOCK_PROCESS_CPUTIME_ID)}; }
-
-// One client under test: fetch() makes one GET of the file and returns the
-// number of body bytes received (0 for anything but a 200 response).
-class Client {
- public:
-  explicit Client(std::string name) : name_(std::move(name)) {}
-  virtual ~Client() = default;
-  virtual std::size_t fetch() = 0;
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-};
-
-class OrvaneClient : public Client {
- public:
-  OrvaneClient(int port, std::string path, bool reuse)
-      : Client("orvane"), http_("127.0.0.1", port), path_(path) {
-    http_.close(!reuse);
-  }
-  std::size_t fetch() override {
-    HttpResponse r = http_.get(path_);
-    return r.code == "200" ? r.messageBody.size() : 0;
-  }
-
- private:
-  Http11 http_;
-  std::string path_;
-};
-
-class CurlClient : public Client {
- public:
-  enum Sink { kString, kDiscard };
-
-  CurlClient(int port, const std::string& path, bool reuse, Sink sink)
-      : Client(sink == kString ? "curl string" : "curl discard"),
-        curl_(curl_easy_init()),
-        sink_(sink) {
-    url_ = "http://127.0.0.1:" + std::to_string(port) + path;
-    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    if (!reuse) {
-      headers_ = curl_slist_append(nullptr, "Connection: close");
-      curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-      curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
-    }
-    if (sink == kString) {
-      curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, append);
-    } else {
-      curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, discard);
-      curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &discarded_);
-    }
-  }
-  ~CurlClient() override {
-    curl_easy_cleanup(curl_);
-    curl_slist_free_all(headers_);
-  }
-
-  std::size_t fetch() override {
-    std::string body;
-    discarded_ = 0;
-    if (sink_ == kString) curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body);
-    long code = 0;
-    if (curl_easy_perform(curl_) != CURLE_OK ||
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code != 200)
-      return 0;
-    benchmark::DoNotOptimize(body.data());
-    return sink_ == kString ? body.size() : discarded_;
-  }
-
- private:
-  static std::size_t append(char* data, std::size_t size, std::size_t n, void* body) {
-    static_cast<std::string*>(body)->append(data, size * n);
-    return size * n;
-  }
-  static std::size_t discard(char*, std::size_t size, std::size_t n, void* count) {
-    *static_cast<std::size_t*>(count) += size * n;
-    return size * n;
-  }
-
-  CURL* curl_;
-  curl_slist* headers_ = nullptr;
-  std::string url_;
-  Sink sink_;
-  std::size_t discarded_ = 0;
-};
 
 struct Case {
   const char* label;  // "2KB", "1MB", "50MB"
@@ -259,59 +178,48 @@ void BM_HttpGet(benchmark::State& state, Case c) {
   state.SetBytesProcessed(static_cast<std::int64_t>(round * all.size() * c.size));
 }
 
-// VmRSS or VmHWM of this process in bytes, or -1.
-long long statusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-      return std::atoll(line.c_str() + n + 1) * 1024;
-  return -1;
-}
-
-// In a child forked for it: how far one request raises the resident memory at
-// its peak, in bytes; -1 when the child failed.
-long long peakGrowth(Client& client, std::size_t size) {
+// Runs the helper for one request with client `kind` in a process of its
+// own; returns how far that request raised the resident memory at its peak,
+// in bytes, or -1 when the helper failed.
+long long peakGrowth(const std::string& kind, int port, const Case& c) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    long long grew = -1;
-    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-    if (clear && std::fputs("5", clear) >= 0 && std::fclose(clear) == 0) {
-      const long long before = statusBytes("VmRSS");
-      const bool ok = client.fetch() == size;
-      const long long peak = statusBytes("VmHWM");
-      if (ok && before >= 0 && peak >= 0) grew = peak - before;
-    }
-    ssize_t w = write(fds[1], &grew, sizeof grew);
-    _exit(w == sizeof grew ? 0 : 1);
-  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  posix_spawn_file_actions_addclose(&fa, fds[1]);
+  std::string program = ORVANE_HTTP_PEAK, portText = std::to_string(port), file = path(c),
+              size = std::to_string(c.size), client = kind;
+  char* argv[] = {program.data(), client.data(), portText.data(),
+                  file.data(),    size.data(),   nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
-  long long grew = -1;
-  if (pid < 0 || read(fds[0], &grew, sizeof grew) != sizeof grew) grew = -1;
+  std::string out;
+  char buf[64];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
   close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return grew;
+  int status = 1;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status))
+    return -1;
+  return std::atoll(out.c_str());
 }
 
 void BM_HttpPeakMemory(benchmark::State& state, Case c) {
   const int port = serverPort();
   if (!setUp(state, port)) return;
-  auto all = clients(c, port, true);
-  std::vector<std::vector<double>> grew(all.size());
+  const std::vector<std::string> kinds{"orvane", "curl string", "curl discard"};
+  std::vector<std::vector<double>> grew(kinds.size());
   std::size_t round = 0;
   for (auto _ : state) {
     const Instant t0 = now();
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      const std::size_t i = (k + round) % all.size();
-      const long long g = peakGrowth(*all[i], c.size);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      const std::size_t i = (k + round) % kinds.size();
+      const long long g = peakGrowth(kinds[i], port, c);
       if (g < 0) {
-        state.SkipWithError(
-            (all[i]->name() + ": no peak memory (request or /proc/self/clear_refs failed)")
-                .c_str());
+        state.SkipWithError((kinds[i] + ": no peak memory from " ORVANE_HTTP_PEAK).c_str());
         return;
       }
       grew[i].push_back(static_cast<double>(g));
@@ -322,8 +230,8 @@ void BM_HttpPeakMemory(benchmark::State& state, Case c) {
   const std::string name = std::string("http ") + c.label;
   for (std::size_t r = 0; r < round; ++r) {
     orvane_bench::addRatio(name + " peak memory", grew[0][r] / grew[1][r]);
-    for (std::size_t i = 0; i < all.size(); ++i)
-      orvane_bench::addFigure(name + " " + all[i]->name() + " peak memory", grew[i][r] / kMB, "MB");
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+      orvane_bench::addFigure(name + " " + kinds[i] + " peak memory", grew[i][r] / kMB, "MB");
   }
 }
 
