@@ -1,8 +1,10 @@
 // Runs every registered benchmark with the console reporter, then prints the
-// ratio line of each comparison (see compare.h).
+// ratio line of each comparison and the median of each sampled ratio and
+// figure (see compare.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -23,6 +25,39 @@ int compare(std::string name, std::string orvane, std::string reference) {
 }
 
 const std::vector<Comparison>& comparisons() { return registry(); }
+
+namespace {
+std::vector<Samples>& ratioList() {
+  static std::vector<Samples> all;
+  return all;
+}
+std::vector<Samples>& figureList() {
+  static std::vector<Samples> all;
+  return all;
+}
+void add(std::vector<Samples>& list, const std::string& name, double value,
+         const std::string& unit) {
+  auto it =
+      std::find_if(list.begin(), list.end(), [&](const Samples& s) { return s.name == name; });
+  if (it == list.end()) it = list.insert(list.end(), Samples{name, unit, {}});
+  it->values.push_back(value);
+}
+}  // namespace
+
+void addRatio(const std::string& name, double ratio) { add(ratioList(), name, ratio, ""); }
+void addFigure(const std::string& name, double value, const std::string& unit) {
+  add(figureList(), name, value, unit);
+}
+const std::vector<Samples>& ratios() { return ratioList(); }
+const std::vector<Samples>& figures() { return figureList(); }
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const std::size_t mid = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + mid, values.end());
+  if (values.size() % 2) return values[mid];
+  return (values[mid] + *std::max_element(values.begin(), values.begin() + mid)) / 2;
+}
 
 }  // namespace orvane_bench
 
@@ -77,5 +112,9 @@ int main(int argc, char** argv) {
     double b = reporter.seconds(c.reference);
     if (a > 0 && b > 0) std::printf("%s: ratio %.3f\n", c.name.c_str(), a / b);
   }
+  for (const auto& f : orvane_bench::figures())
+    std::printf("%s: %.1f %s\n", f.name.c_str(), orvane_bench::median(f.values), f.unit.c_str());
+  for (const auto& r : orvane_bench::ratios())
+    std::printf("%s: ratio %.3f\n", r.name.c_str(), orvane_bench::median(r.values));
   return 0;
 }

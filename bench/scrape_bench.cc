@@ -1,14 +1,10 @@
 // Scraping speed over 1 MB list pages: a page of ordinary list markup, and a
 // hostile one made of unterminated alt values and near-miss tags. The
-// reference is libstdc++'s std::regex with the same pattern on the ordinary
-// page (on the hostile one it overflows its stack).
+// reference is the least any scraper has to do: one pass of memchr over the
+// same page finding each '<' and counting the "<img" tags among them.
 #include <benchmark/benchmark.h>
 
-// g++ 12 with AddressSanitizer warns falsely inside libstdc++'s regex compiler.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
+#include <cstring>
 #include <string>
 
 #include "compare.h"
@@ -63,28 +59,51 @@ void BM_ScrapeOrdinaryPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrapeOrdinaryPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ScrapeOrdinaryPageStdRegex(benchmark::State& state) {
-  static const std::string page = ordinaryPage();
-  const std::regex re(scrapePattern(kHost));
-  size_t links = 0;
+// The "<img" tags of `page`, found with memchr.
+size_t countImgTags(const std::string& page) {
+  size_t n = 0;
+  const char* p = page.data();
+  const char* const end = p + page.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+    if (end - p >= 4 && std::memcmp(p, "<img", 4) == 0) ++n;
+    ++p;
+  }
+  return n;
+}
+
+void memchrBench(benchmark::State& state, const std::string& page) {
+  size_t tags = 0;
   for (auto _ : state) {
-    links = 0;
-    for (std::sregex_iterator it(page.begin(), page.end(), re), end; it != end; ++it) {
-      benchmark::DoNotOptimize((*it)[1].length() + (*it)[2].length());
-      ++links;
-    }
+    tags = countImgTags(page);
+    benchmark::DoNotOptimize(tags);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-  state.counters["links"] = static_cast<double>(links);
+  state.counters["img tags"] = static_cast<double>(tags);
 }
-BENCHMARK(BM_ScrapeOrdinaryPageStdRegex)->Unit(benchmark::kMillisecond)->UseRealTime();
-ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time",
-               "BM_ScrapeOrdinaryPageStdRegex/real_time");
+
+void BM_MemchrOrdinaryPage(benchmark::State& state) {
+  static const std::string page = ordinaryPage();
+  memchrBench(state, page);
+}
+BENCHMARK(BM_MemchrOrdinaryPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+// "scrape 1MB" is the name this comparison has always had; "scrape vs memchr"
+// says what the reference is.
+ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time", "BM_MemchrOrdinaryPage/real_time");
+ORVANE_COMPARE("scrape vs memchr", "BM_ScrapeOrdinaryPage/real_time",
+               "BM_MemchrOrdinaryPage/real_time");
 
 void BM_ScrapeHostilePage(benchmark::State& state) {
   static const std::string page = hostilePage();
   scrapeBench(state, page);
 }
 BENCHMARK(BM_ScrapeHostilePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemchrHostilePage(benchmark::State& state) {
+  static const std::string page = hostilePage();
+  memchrBench(state, page);
+}
+BENCHMARK(BM_MemchrHostilePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_COMPARE("scrape hostile vs memchr", "BM_ScrapeHostilePage/real_time",
+               "BM_MemchrHostilePage/real_time");
 
 }  // namespace
