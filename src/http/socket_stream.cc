@@ -8,9 +8,12 @@
 #include "base/system_error.h"
 
 #ifdef _WIN32
-#include <windows.h>
+// winsock2.h before windows.h, which would bring the old winsock.h.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+// clang-format on
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -16,8 +16,10 @@
 #include "support/loopback_server.h"
 
 #ifdef _WIN32
+// clang-format off
+#include <winsock2.h>  // WSAECONNRESET; before windows.h
 #include <windows.h>
-#include <winsock2.h>  // WSAECONNRESET
+// clang-format on
 #endif
 
 namespace {
