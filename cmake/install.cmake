@@ -1,4 +1,4 @@
-# cmake --install: the program, its desktop entry, icon and manual page in the
+# cmake --install: the program, its desktop entry, icons and manual page in the
 # places desktops and man look for them.
 #
 # Run as a script (cmake -P, by the test install_layout), this file installs
@@ -29,10 +29,17 @@ if(TARGET orvane)
 endif()
 if(NOT WIN32)
   install(FILES data/orvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES data/orvane.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)  # drawn by data/make-icon
   install(FILES data/orvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   list(APPEND ORVANE_INSTALLED ${CMAKE_INSTALL_DATADIR}/applications/orvane.desktop
-       ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps/orvane.png ${CMAKE_INSTALL_MANDIR}/man1/orvane.1)
+       ${CMAKE_INSTALL_MANDIR}/man1/orvane.1)
+  # Icons: data/icons/orvane.svg, and the PNG sizes data/make-icon renders from it.
+  set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES data/icons/orvane.svg DESTINATION ${icons}/scalable/apps)
+  list(APPEND ORVANE_INSTALLED ${icons}/scalable/apps/orvane.svg)
+  foreach(size 48 64 128 256)
+    install(FILES data/icons/${size}/orvane.png DESTINATION ${icons}/${size}x${size}/apps)
+    list(APPEND ORVANE_INSTALLED ${icons}/${size}x${size}/apps/orvane.png)
+  endforeach()
 
   if(BUILD_TESTING)
   string(REPLACE ";" "|" files "${ORVANE_INSTALLED}")
