@@ -1,7 +1,8 @@
 # Desktop data: the manual page and the AppStream file are made from templates
 # in data/ so that they carry the project's version (project() in the top
 # CMakeLists.txt) and the release date below. cmake/install.cmake installs them.
-# With the validators found, ctest checks the AppStream file and the manual page.
+# With the validators found, ctest checks the desktop entry, the AppStream file,
+# and the manual page.
 set(ORVANE_RELEASE_DATE 2026-12-22)  # of version ${PROJECT_VERSION}
 set(ORVANE_APPSTREAM_ID io.github.orvane.orvane)
 
@@ -14,9 +15,24 @@ if(WIN32 OR (DEFINED BUILD_TESTING AND NOT BUILD_TESTING))
   return()
 endif()
 
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(APPSTREAMCLI appstreamcli)
 find_program(MANDOC mandoc)
+find_package(Python3 COMPONENTS Interpreter QUIET)
 
+# desktop-file-validate prints its complaints and still exits 0 for hints:
+# any output fails the test.
+if(DESKTOP_FILE_VALIDATE)
+  add_test(NAME desktop_file_validate
+           COMMAND ${DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/data/orvane.desktop)
+  set_tests_properties(desktop_file_validate PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+endif()
+if(Python3_Interpreter_FOUND)
+  # The Exec line run as a desktop runs it, with a stand-in orvane: the save folder.
+  add_test(NAME desktop_entry_exec
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/data/check-desktop-exec
+                   ${PROJECT_SOURCE_DIR}/data/orvane.desktop)
+endif()
 if(APPSTREAMCLI)
   # --strict: errors, warnings and infos fail; pedantic notes are allowed.
   add_test(NAME appstream_validate COMMAND ${APPSTREAMCLI} validate --no-net --strict ${ORVANE_METAINFO})
