@@ -2,7 +2,7 @@
 # in data/ so that they carry the project's version (project() in the top
 # CMakeLists.txt) and the release date below. cmake/install.cmake installs them.
 # With the validators found, ctest checks the desktop entry, the AppStream file,
-# and the manual page.
+# the manual page, and that debian/changelog and CHANGELOG.md name this version.
 set(ORVANE_RELEASE_DATE 2026-12-22)  # of version ${PROJECT_VERSION}
 set(ORVANE_APPSTREAM_ID io.github.orvane.orvane)
 
@@ -42,3 +42,6 @@ if(MANDOC)
   add_test(NAME man_page_lint COMMAND ${MANDOC} -Tlint ${ORVANE_MAN_PAGE})
   set_tests_properties(man_page_lint PROPERTIES FAIL_REGULAR_EXPRESSION ".")
 endif()
+add_test(NAME version_consistent
+         COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_SOURCE_DIR}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/check-version.cmake)
