@@ -11,7 +11,7 @@ set(ORVANE_METAINFO ${PROJECT_BINARY_DIR}/${ORVANE_APPSTREAM_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/data/orvane.1.in ${ORVANE_MAN_PAGE} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/data/orvane.metainfo.xml.in ${ORVANE_METAINFO} @ONLY)
 
-if(WIN32 OR (DEFINED BUILD_TESTING AND NOT BUILD_TESTING))
+if(WIN32 OR NOT BUILD_TESTING)
   return()
 endif()
 
