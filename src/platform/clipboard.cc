@@ -1,10 +1,11 @@
 #include "platform/clipboard.h"
 
-#include "base/config.h"
+#include <stdexcept>
 
-std::string pageAddress(std::string_view p) {
+std::string pageAddress(std::string_view host, int port, std::string_view p) {
   std::string url = "http://";
-  url += serviceHost;
+  url += host;
+  if (port != 80) url += ":" + std::to_string(port);
   url += '/';
   url += p.substr(14, p.size() - 18);
   url += '/';
@@ -29,14 +30,15 @@ const char* failureLine(Clipboard::Result s) {
 
 }  // namespace
 
-bool clip(std::string_view p, Clipboard& cb, const std::function<void(std::string_view)>& console) {
+bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
+          const std::function<void(std::string_view)>& console) {
   if (p.size() < 20) return false;
-  const std::string url = pageAddress(p);
+  const std::string url = pageAddress(host, port, p);
   Clipboard::Result s = cb.prepare(url);
   if (s == Clipboard::Result::ok) {
     console("copying " + url);
     s = cb.put();
   }
-  if (s != Clipboard::Result::ok) console(failureLine(s));
-  return s == Clipboard::Result::ok;
+  if (s != Clipboard::Result::ok) throw std::runtime_error(failureLine(s));
+  return true;
 }

@@ -1,8 +1,9 @@
 // Copying a picture page's address to the system clipboard.
 //
-// clip() forms the address and reports on the console; the clipboard itself
-// sits behind the Clipboard interface: the Windows clipboard (below), the
-// X11 CLIPBOARD selection (clipboard_x11.h), or a fake in tests.
+// clip() forms the address, reports it on the console and throws on failure;
+// the clipboard itself sits behind the Clipboard interface: the Windows
+// clipboard (below), the X11 CLIPBOARD selection (clipboard_x11.h), or a fake
+// in tests.
 #ifndef ORVANE_PLATFORM_CLIPBOARD_H_
 #define ORVANE_PLATFORM_CLIPBOARD_H_
 
@@ -35,18 +36,20 @@ class Clipboard {
   virtual Result put() = 0;
 };
 
-// The address of the page of the picture at server path `p`: "http://" +
-// serviceHost + "/" + `p` without its first 14 and last 4 characters + "/"
-// (for "/images/cache/a/b/c.gif": "http://<host>/a/b/c/"). `p` must hold at
-// least 20 characters.
-std::string pageAddress(std::string_view p);
+// The address of the page of the picture at server path `p` on the service at
+// `host` and `port`: "http://" + host + (":" + port when it is not 80) + "/" +
+// `p` without its first 14 and last 4 characters + "/" (for
+// "/images/cache/a/b/c.gif" on port 8080: "http://<host>:8080/a/b/c/"). `p`
+// must hold at least 20 characters.
+std::string pageAddress(std::string_view host, int port, std::string_view p);
 
-// Puts pageAddress(p) on `cb`, printing "copying <address>" as one line on
-// `console` once the text is prepared, and the failed step's line
-// ("GlobalAlloc failed", "GlobalLock failed", "OpenClipboard failed") on
-// failure. A path shorter than 20 characters does nothing and prints nothing.
-// Returns whether the address is on the clipboard.
-bool clip(std::string_view p, Clipboard& cb,
+// Puts pageAddress(host, port, p) on `cb`, printing "copying <address>" as one
+// line on `console` once the text is prepared. Throws std::runtime_error with
+// the failed step's text ("GlobalAlloc failed", "GlobalLock failed",
+// "OpenClipboard failed"); the clipboard then holds what it held. A path
+// shorter than 20 characters does nothing, prints nothing and returns false;
+// else returns true once the address is on the clipboard.
+bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
           const std::function<void(std::string_view)>& console = consoleLine);
 
 #ifdef _WIN32

@@ -192,9 +192,14 @@ SaveFiles& systemFiles() {
 }
 
 void save(std::string_view title, std::string_view gif, SaveFiles& files) {
-  const std::string file = savePath(title);
+  saveIn("save", title, gif, files);
+}
+
+void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
+            SaveFiles& files) {
+  const std::string file = dir + "/" + safeTitle(title) + ".gif";
   std::string tmp;
-  std::string why = files.writeTemp("save", gif, &tmp);
+  std::string why = files.writeTemp(dir, gif, &tmp);
   if (why.empty()) {
     why = files.replace(tmp, file);
     if (!why.empty()) files.remove(tmp);

@@ -68,4 +68,9 @@ SaveFiles& systemFiles();
 // (e.g. "save/x.gif: No such file or directory" when there is no folder save/).
 void save(std::string_view title, std::string_view gif, SaveFiles& files = systemFiles());
 
+// save() into the folder `dir` in place of save/: the file is dir + "/" +
+// safeTitle(title) + ".gif", which also starts a failure's text.
+void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
+            SaveFiles& files = systemFiles());
+
 #endif  // ORVANE_PLATFORM_SAVE_H_

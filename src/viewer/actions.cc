@@ -1,7 +1,9 @@
 #include "viewer/actions.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/clipboard.h"
 #include "platform/save.h"
@@ -77,19 +79,20 @@ bool keepEvent(const SDL_Event& ev) {
 
 void saveAction(Frame& f) {
   if (!f.im) return;
-  try {
-    save(f.im->title, f.im->gif);
-  } catch (const std::runtime_error& e) {
-    f.console(e.what());
-    return;
+  if (f.opts.makeSaveDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(f.opts.saveDir, ec);
+    if (ec)
+      throw std::runtime_error("cannot make the folder " + f.opts.saveDir + ": " + ec.message());
   }
+  saveIn(f.opts.saveDir, f.im->title, f.im->gif);
   f.serif.setMsg("Saved");
 }
 
 void clipAction(Frame& f) {
   if (!f.im) return;
   Clipboard& cb = testClipboard ? *testClipboard : systemClipboard();
-  if (clip(f.im->path, cb, f.console)) f.serif.setMsg("Clipped URL");
+  if (clip(f.opts.host, f.opts.port, f.im->path, cb, f.console)) f.serif.setMsg("Clipped URL");
 }
 
 void useClipboard(Clipboard* cb) { testClipboard = cb; }

@@ -1,5 +1,7 @@
-// The s and c keys: saving the frame's picture into save/ and copying its
-// page's address to the clipboard, and the program's clipboard behind them.
+// The s and c keys: saving the frame's picture into the save folder and
+// copying its page's address to the clipboard, and the program's clipboard
+// behind them. Their failures are exceptions, shown by the key table's guard
+// (keys.h) as "Save failed" and "Copy failed".
 //
 // The clipboard is made on the first copy, when the window exists: on X11
 // the window (from SDL_GetWMInfo) owns the CLIPBOARD selection, so from then
@@ -14,13 +16,16 @@
 
 class Clipboard;
 
-// s: saves the frame's picture (save.h). On failure prints the error's text
-// as one line and sets no message; else sets "Saved". Nothing without a
-// picture.
+// s: saves the frame's picture into f.opts.saveDir (save.h) and sets "Saved".
+// When f.opts.makeSaveDir is set, a missing folder is made first, with its
+// parents. Throws std::runtime_error when the folder cannot be made ("cannot
+// make the folder DIR: REASON") or the save fails (save.h's text). Nothing
+// without a picture.
 void saveAction(Frame& f);
 
-// c: copies the address of the frame's picture (clipboard.h) and sets
-// "Clipped URL" when it reached the clipboard. Nothing without a picture.
+// c: copies the address of the frame's picture on the service of f.opts
+// (clipboard.h) and sets "Clipped URL". Throws clip()'s error. Nothing
+// without a picture.
 void clipAction(Frame& f);
 
 // Makes `cb` (not owned; null: the system's again) the clipboard of the c key.

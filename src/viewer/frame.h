@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "slideshow/image.h"
+#include "viewer/options.h"
 
 class Serif;
 struct View;
@@ -21,6 +22,9 @@ struct Frame {
   // reference keeps it whole for the frame's drawing and actions (image.h).
   ImagePtr im;
   bool done = false;  // set by a quit; the loop ends after this frame's events
+  // The command line's: the service whose addresses c copies, the folder s
+  // saves into.
+  Options opts;
   // Where an action's console lines go: consoleLine, or a test's recorder.
   std::function<void(std::string_view)> console = consoleLine;
 };

@@ -1,6 +1,6 @@
 #include "viewer/keys.h"
 
-#include <iterator>
+#include <exception>
 
 #include "slideshow/serif.h"
 #include "viewer/actions.h"
@@ -15,8 +15,14 @@ void longer(Frame& f) { f.serif.speedDown(); }
 void fullScreen(Frame& f) { toggleFullScreen(f.view, f.console); }
 
 const KeyBinding keyTable[] = {
-    {SDLK_q, quit},      {SDLK_ESCAPE, quit},  {SDLK_p, pause},      {SDLK_RIGHT, shorter},
-    {SDLK_LEFT, longer}, {SDLK_f, fullScreen}, {SDLK_c, clipAction}, {SDLK_s, saveAction},
+    {SDLK_q, quit},
+    {SDLK_ESCAPE, quit},
+    {SDLK_p, pause},
+    {SDLK_RIGHT, shorter},
+    {SDLK_LEFT, longer},
+    {SDLK_f, fullScreen},
+    {SDLK_c, clipAction, "Copy failed"},
+    {SDLK_s, saveAction, "Save failed"},
 };
 
 }  // namespace
@@ -30,6 +36,15 @@ const KeyBinding* findKey(SDLKey sym) {
 bool pressKey(Frame& f, SDLKey sym) {
   const KeyBinding* k = findKey(sym);
   if (!k) return false;
-  k->action(f);
+  if (!k->failure) {
+    k->action(f);
+    return true;
+  }
+  try {
+    k->action(f);
+  } catch (const std::exception& e) {
+    f.console(e.what());
+    f.serif.setMsg(k->failure);
+  }
   return true;
 }

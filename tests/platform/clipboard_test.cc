@@ -1,6 +1,6 @@
-// clip() over a fake clipboard: the address it forms, the console lines and
-// what reaches the clipboard, for every outcome of the two steps; and the X11
-// clipboard without a display.
+// clip() over a fake clipboard: the address it forms, the console line, the
+// error and what reaches the clipboard, for every outcome of the two steps;
+// and the X11 clipboard without a display.
 #include "platform/clipboard.h"
 
 #include <gtest/gtest.h>
@@ -8,35 +8,39 @@
 #include <string>
 #include <vector>
 
-#include "base/config.h"
 #ifndef _WIN32
 #include "platform/clipboard_x11.h"
-#include "support/fake_clipboard.h"
 #endif
+#include "support/error_text.h"
+#include "support/fake_clipboard.h"
 
 namespace {
 
-const std::string kHostPart = std::string("http://") + serviceHost + "/";
-
 struct AddressCase {
   const char* name;
+  const char* host;
+  int port;
   std::string path;
   std::string url;  // empty: nothing copied, nothing printed
 };
 
 TEST(ClipTest, AddressTable) {
   const AddressCase cases[] = {
-      {"19 characters copy nothing", "/images/cache/x.gif", ""},
-      {"20 characters keep two in the middle", "/images/cache/xy.gif", kHostPart + "xy/"},
-      {"ordinary path", "/images/cache/1a2b/20260101/ab12cd34.gif",
-       kHostPart + "1a2b/20260101/ab12cd34/"},
-      {"empty path", "", ""},
+      {"19 characters copy nothing", "example.org", 80, "/images/cache/x.gif", ""},
+      {"20 characters keep two in the middle", "example.org", 80, "/images/cache/xy.gif",
+       "http://example.org/xy/"},
+      {"ordinary path", "example.org", 80, "/images/cache/1a2b/20260101/ab12cd34.gif",
+       "http://example.org/1a2b/20260101/ab12cd34/"},
+      {"empty path", "example.org", 80, "", ""},
+      {"a port other than 80 is named", "127.0.0.1", 8080, "/images/cache/a/b/c.gif",
+       "http://127.0.0.1:8080/a/b/c/"},
+      {"port 443 too", "h", 443, "/images/cache/a/b/c.gif", "http://h:443/a/b/c/"},
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeClipboard cb;
     testing::internal::CaptureStdout();
-    bool copied = clip(c.path, cb);
+    bool copied = clip(c.host, c.port, c.path, cb);
     std::string out = testing::internal::GetCapturedStdout();
     if (c.url.empty()) {
       EXPECT_FALSE(copied);
@@ -48,7 +52,7 @@ TEST(ClipTest, AddressTable) {
       EXPECT_EQ(out, "copying " + c.url + "\n");
       EXPECT_EQ(cb.calls, (std::vector<std::string>{"prepare " + c.url, "put"}));
       EXPECT_EQ(cb.text, c.url);
-      EXPECT_EQ(pageAddress(c.path), c.url);
+      EXPECT_EQ(pageAddress(c.host, c.port, c.path), c.url);
     }
   }
 }
@@ -56,17 +60,17 @@ TEST(ClipTest, AddressTable) {
 struct FailureCase {
   const char* name;
   Clipboard::Result prepare, put;
-  std::string out;
+  std::string out, error;
 };
 
-TEST(ClipTest, EachFailedStepPrintsItsLineAndLeavesTheClipboard) {
-  const std::string url = kHostPart + "a/b/c/";
+TEST(ClipTest, EachFailedStepThrowsItsTextAndLeavesTheClipboard) {
   const FailureCase cases[] = {
-      {"no memory", Clipboard::Result::allocFailed, Clipboard::Result::ok, "GlobalAlloc failed\n"},
-      {"memory not writable", Clipboard::Result::lockFailed, Clipboard::Result::ok,
-       "GlobalLock failed\n"},
+      {"no memory", Clipboard::Result::allocFailed, Clipboard::Result::ok, "",
+       "GlobalAlloc failed"},
+      {"memory not writable", Clipboard::Result::lockFailed, Clipboard::Result::ok, "",
+       "GlobalLock failed"},
       {"clipboard not taken", Clipboard::Result::ok, Clipboard::Result::openFailed,
-       "copying " + url + "\nOpenClipboard failed\n"},
+       "copying http://example.org/a/b/c/\n", "OpenClipboard failed"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +78,7 @@ TEST(ClipTest, EachFailedStepPrintsItsLineAndLeavesTheClipboard) {
     cb.prepareResult = c.prepare;
     cb.putResult = c.put;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(clip("/images/cache/a/b/c.gif", cb));
+    EXPECT_EQ(errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb); }), c.error);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     EXPECT_EQ(cb.text, "held before");
   }
@@ -84,9 +88,9 @@ TEST(ClipTest, EachFailedStepPrintsItsLineAndLeavesTheClipboard) {
 TEST(X11ClipboardTest, WithoutADisplayTheClipboardCannotBeTaken) {
   X11Clipboard cb(nullptr, 0);
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(clip("/images/cache/a/b/c.gif", cb));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "copying " + kHostPart + "a/b/c/\nOpenClipboard failed\n");
+  EXPECT_EQ(errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb); }),
+            "OpenClipboard failed");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying http://example.org/a/b/c/\n");
   EXPECT_FALSE(cb.owner());
   EXPECT_FALSE(cb.handOver());
   XEvent ev{};

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -45,7 +46,7 @@ TEST(WinClipboardTest, CopiedAddressReadsBackExactlyAndReplacesTheOldText) {
   setClipboardText("something copied before");
   WinClipboard cb;
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(clip("/images/cache/1a2b/20260101/ab12cd34.gif", cb));
+  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/1a2b/20260101/ab12cd34.gif", cb));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "copying " + kHostPart + "1a2b/20260101/ab12cd34/\n");
   EXPECT_EQ(clipboardText(), kHostPart + "1a2b/20260101/ab12cd34/");
@@ -55,18 +56,18 @@ TEST(WinClipboardTest, ShortPathsCopyNothingAndTwentyCharactersCopyTwo) {
   setClipboardText("kept");
   WinClipboard cb;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(clip("/images/cache/x.gif", cb));  // 19 characters
+  EXPECT_FALSE(clip(serviceHost, 80, "/images/cache/x.gif", cb));  // 19 characters
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(clipboardText(), "kept");
 
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(clip("/images/cache/xy.gif", cb));  // 20 characters
+  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/xy.gif", cb));  // 20 characters
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + kHostPart + "xy/\n");
   EXPECT_EQ(clipboardText(), kHostPart + "xy/");
 }
 
 // While another window has the clipboard open, OpenClipboard fails: the step's
-// line is printed and the clipboard keeps what it held.
+// text is the error and the clipboard keeps what it held.
 TEST(WinClipboardTest, ClipboardHeldElsewhereLeavesItUntouched) {
   setClipboardText("held text");
   std::atomic<int> phase{0};  // 1: holding, -1: could not, 2: let go
@@ -87,12 +88,17 @@ TEST(WinClipboardTest, ClipboardHeldElsewhereLeavesItUntouched) {
 
   WinClipboard cb;
   testing::internal::CaptureStdout();
-  bool copied = clip("/images/cache/a/b/c.gif", cb);
+  std::string error;
+  try {
+    clip(serviceHost, 80, "/images/cache/a/b/c.gif", cb);
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
   std::string out = testing::internal::GetCapturedStdout();
   phase = 2;
   holder.join();
 
-  EXPECT_FALSE(copied);
-  EXPECT_EQ(out, "copying " + kHostPart + "a/b/c/\nOpenClipboard failed\n");
+  EXPECT_EQ(error, "OpenClipboard failed");
+  EXPECT_EQ(out, "copying " + kHostPart + "a/b/c/\n");
   EXPECT_EQ(clipboardText(), "held text");
 }

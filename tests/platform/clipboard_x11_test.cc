@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,8 +176,9 @@ class X11ClipboardTest : public testing::Test {
 
   void copy(X11Clipboard& cb, const std::string& path) {
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(clip(path, cb));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + pageAddress(path) + "\n");
+    ASSERT_TRUE(clip(serviceHost, 80, path, cb));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "copying " + pageAddress(serviceHost, 80, path) + "\n");
     ASSERT_TRUE(cb.owner());
   }
 
@@ -244,8 +246,14 @@ TEST_F(X11ClipboardTest, TakenByAnotherProgramTheTextIsDropped) {
 TEST_F(X11ClipboardTest, OwnershipRefusedForAWindowThatIsGone) {
   X11Clipboard cb(owner_.dpy, owner_.win + 1000);  // no such window
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(clip(kPath, cb));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + kUrl + "\nOpenClipboard failed\n");
+  std::string error;
+  try {
+    clip(serviceHost, 80, kPath, cb);
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "OpenClipboard failed");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + kUrl + "\n");
   EXPECT_FALSE(cb.owner());
 }
 

@@ -1,5 +1,6 @@
 // The s and c keys through the key table, on the frame's picture: what they
-// print, the message they set, and what reaches the folder and the clipboard.
+// print, the message they set (also when they fail), and what reaches the
+// folder and the clipboard.
 #include "viewer/actions.h"
 
 #include <SDL.h>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/config.h"
 #include "platform/clipboard.h"
 #include "slideshow/image.h"
 #include "support/fake_clipboard.h"
@@ -27,7 +27,7 @@
 namespace {
 
 const std::string kPath = "/images/cache/mochi/20240105/k3f9a2.gif";
-const std::string kUrl = std::string("http://") + serviceHost + "/mochi/20240105/k3f9a2/";
+const std::string kUrl = "http://127.0.0.1:8080/mochi/20240105/k3f9a2/";
 const std::string kGif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
 
 // Each test in a fresh working directory holding save/, with a recording
@@ -37,6 +37,8 @@ class ActionsTest : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(mkdir("save", 0755), 0);
     f.console = [this](std::string_view line) { lines.emplace_back(line); };
+    f.opts.host = "127.0.0.1";
+    f.opts.port = 8080;
     useClipboard(&cb);
   }
   void TearDown() override { useClipboard(nullptr); }
@@ -78,30 +80,81 @@ TEST_F(ActionsTest, SSavesTheBytesAndSaysSo) {
   EXPECT_EQ(serif.msgs, std::vector<std::string>{"Saved"});
 }
 
-TEST_F(ActionsTest, AFailedSavePrintsItsErrorAndSetsNoMessage) {
+TEST_F(ActionsTest, ANamedSaveFolderIsMadeWithItsParents) {
   showPicture();
-  ASSERT_EQ(rmdir("save"), 0);
+  f.opts.saveDir = "pics/new";
+  f.opts.makeSaveDir = true;
   pressKey(f, SDLK_s);
-  EXPECT_EQ(lines,
-            std::vector<std::string>{"save/今日はいい天気ですね.gif: No such file or directory"});
-  EXPECT_TRUE(serif.msgs.empty());
-  ASSERT_EQ(mkdir("save", 0755), 0);
+  EXPECT_EQ(readFile("pics/new/今日はいい天気ですね.gif"), kGif);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(serif.msgs, std::vector<std::string>{"Saved"});
 }
 
-TEST_F(ActionsTest, CCopiesTheAddressAndSaysSo) {
+TEST_F(ActionsTest, CCopiesTheAddressWithItsPortAndSaysSo) {
   showPicture();
   pressKey(f, SDLK_c);
   EXPECT_EQ(cb.text, kUrl);
   EXPECT_EQ(lines, std::vector<std::string>{"copying " + kUrl});
   EXPECT_EQ(serif.msgs, std::vector<std::string>{"Clipped URL"});
+
+  f.opts.host = "example.org";
+  f.opts.port = 80;
+  pressKey(f, SDLK_c);
+  EXPECT_EQ(cb.text, "http://example.org/mochi/20240105/k3f9a2/");
 }
 
-TEST_F(ActionsTest, AFailedCopySetsNoMessage) {
-  showPicture();
-  cb.putResult = Clipboard::Result::openFailed;
-  pressKey(f, SDLK_c);
-  EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
-  EXPECT_TRUE(serif.msgs.empty());
+// A failed action: its text as a console line, the row's message as the
+// status, and the next key still works.
+TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
+  struct {
+    const char* name;
+    SDLKey sym;
+    std::string saveDir;
+    bool makeSaveDir;
+    Clipboard::Result put;
+    std::vector<std::string> lines;
+    const char* msg;
+  } cases[] = {
+      {"no save/",
+       SDLK_s,
+       "save",
+       false,
+       Clipboard::Result::ok,
+       {"save/今日はいい天気ですね.gif: No such file or directory"},
+       "Save failed"},
+      {"a file where the folder would be",
+       SDLK_s,
+       "file/sub",
+       true,
+       Clipboard::Result::ok,
+       {"cannot make the folder file/sub: Not a directory"},
+       "Save failed"},
+      {"clipboard refused",
+       SDLK_c,
+       "save",
+       false,
+       Clipboard::Result::openFailed,
+       {"copying " + kUrl, "OpenClipboard failed"},
+       "Copy failed"},
+  };
+  ASSERT_EQ(rmdir("save"), 0);
+  std::ofstream("file") << "x";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    serif.msgs.clear();
+    showPicture();
+    f.opts.saveDir = c.saveDir;
+    f.opts.makeSaveDir = c.makeSaveDir;
+    cb.putResult = c.put;
+    EXPECT_TRUE(pressKey(f, c.sym));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(serif.msgs, std::vector<std::string>{c.msg});
+    EXPECT_EQ(serif.status(), c.msg);
+    pressKey(f, SDLK_p);
+    EXPECT_TRUE(serif.stop);
+    pressKey(f, SDLK_p);
+  }
 }
 
 #ifndef _WIN32
@@ -115,7 +168,7 @@ TEST_F(ActionsTest, WithoutAnXDisplayTheClipboardCannotBeTaken) {
   actionHooks().shutdown();
   SDL_Quit();
   EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
-  EXPECT_TRUE(serif.msgs.empty());
+  EXPECT_EQ(serif.msgs, std::vector<std::string>{"Copy failed"});
 }
 
 // Only selection traffic of the X events passes the filter; SDL's own events all do.
