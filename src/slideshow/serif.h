@@ -78,6 +78,10 @@ class Serif : public Thread {
   // Lengthens the interval by one second and posts it as a message.
   virtual void speedDown();
 
+  // Sets the interval to `ms` (the command line's), posting nothing. Display
+  // thread, before start().
+  void setInterval(int32_t ms) { speed = ms; }
+
   // Shows `m` as the status for the next 500 ms. Display thread only.
   virtual void setMsg(std::string m);
 

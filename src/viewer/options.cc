@@ -163,18 +163,18 @@ Options parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string usageText() {
-  std::string service = std::string(serviceHost) + ":" + std::to_string(servicePort);
   return "usage: orvane [-f|--fullscreen] [-i|--interval SECONDS] [-s|--save-dir DIR]\n"
          "              [--service HOST[:PORT]] [-h|--help] [-V|--version]\n"
-         "  -f, --fullscreen          start in full screen\n"
-         "  -i, --interval SECONDS    seconds between pictures at start, at least 5 (10)\n"
-         "  -s, --save-dir DIR        where s saves pictures, made when missing (save,\n"
-         "                            in the working folder, never made)\n"
-         "      --service HOST[:PORT] the picture service, port 80 when left out (" +
-         service +
+         "  -f, --fullscreen           start in full screen\n"
+         "  -i, --interval SECONDS     seconds between pictures at start, 5 or more (10)\n"
+         "  -s, --save-dir DIR         folder for saved pictures, made if missing\n"
+         "                             (save in the working folder, which must exist)\n"
+         "      --service HOST[:PORT]  the picture service; port 80 if left out\n"
+         "                             (" +
+         std::string(serviceHost) + ":" + std::to_string(servicePort) +
          ")\n"
-         "  -h, --help                show this help and exit\n"
-         "  -V, --version             show the version and exit\n";
+         "  -h, --help                 show this help and exit\n"
+         "  -V, --version              show the version and exit\n";
 }
 
 std::string versionLine() { return std::string("orvane ") + programVersion; }

@@ -1,8 +1,13 @@
 #include "viewer/viewer.h"
 
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
@@ -24,7 +29,52 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
 
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The folder above the one the running program lies in; empty when the
+// system does not tell.
+std::string programPrefix() {
+#ifdef __linux__
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path().parent_path().string();
+#endif
+  return {};
+}
+
 }  // namespace
+
+std::string displayProblem(const char* videoDriver, const char* display) {
+#ifdef __linux__
+  bool chosen = videoDriver && *videoDriver;
+  if (!chosen && !(display && *display))
+    return "cannot open a window: no X display (DISPLAY is not set)";
+#else
+  (void)videoDriver;
+  (void)display;
+#endif
+  return {};
+}
+
+std::string iconFile(const std::string& prefix) {
+  if (!prefix.empty()) {
+    std::string installed = prefix + "/" + installedIcon;
+    if (isFile(installed)) return installed;
+  }
+  if (isFile(sourceTreeIcon)) return sourceTreeIcon;
+  return {};
+}
+
+void setWindowIcon(const std::string& file) {
+  if (file.empty()) return;
+  SDL_Surface* icon = IMG_Load(file.c_str());
+  if (!icon) return;
+  SDL_WM_SetIcon(icon, nullptr);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
 
 void openWindow(View& s) {
   s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full));
@@ -140,9 +190,13 @@ TTF_Font* openFont() {
 
 }  // namespace
 
-int runViewer(const ViewerHooks& hooks) {
+int runViewer(const Options& opts, const ViewerHooks& hooks) {
+  std::string problem = displayProblem(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"));
+  if (!problem.empty()) throw StartError(problem);
   Session session;
   View& view = session.view;
+  view.full = opts.fullScreen;
+  setWindowIcon(iconFile(programPrefix()));
   openWindow(view);
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -150,9 +204,11 @@ int runViewer(const ViewerHooks& hooks) {
   view.font = openFont();
 
   {
-    Serif serif(sdlClock());
+    Serif serif(sdlClock(), opts.host, opts.port);
+    serif.setInterval(opts.interval * 1000);
     serif.start();
     Frame f{view, serif};
+    f.opts = opts;
     while (!f.done) runFrame(f, hooks);
     f.im.reset();
     serif.end();

@@ -14,9 +14,11 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "viewer/keys.h"
+#include "viewer/options.h"
 
 class Serif;
 struct Image;
@@ -42,23 +44,43 @@ struct ViewerHooks {
   std::function<void()> shutdown;
 };
 
-// A failure that keeps the program from starting (no SDL video, no window, no
-// font): its text is the console line, and the program ends with exit code 1.
+// A failure that keeps the program from starting (no display, no SDL video,
+// no window, no font): its text is the console line, and the program ends
+// with exit code 1.
 class StartError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The whole program on the display thread: start-up, frame loop, shutdown.
-// Returns 0 after a quit. Throws StartError when SDL video, the window or the
-// back buffer cannot be made ("cannot open the window: <SDL's error>") or no
-// font opens ("font not found", "<path>: load failed"); SDL is shut down again
-// by then.
-int runViewer(const ViewerHooks& hooks = {});
+// The whole program on the display thread: start-up, frame loop, shutdown,
+// as `opts` asks (window or full screen, interval, service, save folder).
+// Returns 0 after a quit. Throws StartError when there is no display to open
+// (displayProblem's text), SDL video, the window or the back buffer cannot be
+// made ("cannot open the window: <SDL's error>") or no font opens ("font not
+// found", "<path>: load failed"); SDL is shut down again by then.
+int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 
-// Opens the 800 x 600 x 32 window, makes the back buffer (black, alpha 30)
-// and sets the caption. Throws StartError with SDL's error. Needs SDL video
-// started; the caller frees s.scr.
+// Why no window can open, for the SDL_VIDEODRIVER and DISPLAY variables given
+// (null: unset), or empty when SDL may try. On Linux, with no video driver
+// chosen and no DISPLAY (unset or empty), SDL 1.2 would fall back to drawing
+// text on the terminal: "cannot open a window: no X display (DISPLAY is not
+// set)". A driver the user chose is left to SDL.
+std::string displayProblem(const char* videoDriver, const char* display);
+
+// The window icon's file: `prefix`/share/icons/hicolor/64x64/apps/orvane.png
+// when it exists (the installed program: `prefix` is the folder above the
+// program's), else the source tree's data/orvane.png when it exists (a build
+// tree's program), else empty.
+std::string iconFile(const std::string& prefix);
+
+// Loads `file` (SDL_image) as the icon of the window to come; nothing when
+// `file` is empty or does not load. Needs SDL video started and comes before
+// the window opens (SDL 1.2 sets the icon of the next SDL_SetVideoMode).
+void setWindowIcon(const std::string& file);
+
+// Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
+// back buffer (black, alpha 30) and sets the caption. Throws StartError with
+// SDL's error. Needs SDL video started; the caller frees s.scr.
 void openWindow(View& s);
 
 // Switches between window and full view. When SDL cannot make the new

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/config.h"
 #include "slideshow/image.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
@@ -316,6 +319,41 @@ TEST_F(ViewerTest, OpeningFailsWithSdlsError) {
   View s;
   s.setVideoMode = noVideo;
   EXPECT_EQ(errorOf([&] { openWindow(s); }), "cannot open the window: video gone");
+}
+
+TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
+  const std::string none = "cannot open a window: no X display (DISPLAY is not set)";
+  struct {
+    const char* driver;
+    const char* display;
+    std::string problem;
+  } cases[] = {
+      {nullptr, nullptr, none}, {nullptr, "", none},    {"", nullptr, none},
+      {nullptr, ":0", ""},      {"dummy", nullptr, ""}, {"x11", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + (c.driver ? c.driver : "(unset)") +
+                 " DISPLAY=" + (c.display ? c.display : "(unset)"));
+#ifdef __linux__
+    EXPECT_EQ(displayProblem(c.driver, c.display), c.problem);
+#else
+    EXPECT_EQ(displayProblem(c.driver, c.display), "");
+#endif
+  }
+}
+
+// The installed icon under the program's prefix, else the source tree's.
+TEST(IconFileTest, InstalledFirstThenTheSourceTree) {
+  char dir[] = "/tmp/orvane-icon-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string prefix = dir;
+  EXPECT_EQ(iconFile(prefix), sourceTreeIcon);
+  EXPECT_EQ(iconFile(""), sourceTreeIcon);
+  const std::string installed = prefix + "/share/icons/hicolor/64x64/apps/orvane.png";
+  std::filesystem::create_directories(prefix + "/share/icons/hicolor/64x64/apps");
+  std::ofstream(installed) << "png";
+  EXPECT_EQ(iconFile(prefix), installed);
+  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace
