@@ -1,19 +1,16 @@
 #include "viewer/viewer.h"
 
-#include <SDL_image.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
 #include "slideshow/video_mode.h"
 #include "viewer/blend.h"
 #include "viewer/font.h"
+#include "viewer/icon.h"
 #include "viewer/render.h"
 #include "viewer/sdl_clock.h"
 
@@ -29,22 +26,6 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
 
-bool isFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
-// The folder above the one the running program lies in; empty when the
-// system does not tell.
-std::string programPrefix() {
-#ifdef __linux__
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path().parent_path().string();
-#endif
-  return {};
-}
-
 }  // namespace
 
 std::string displayProblem(const char* videoDriver, const char* display) {
@@ -57,23 +38,6 @@ std::string displayProblem(const char* videoDriver, const char* display) {
   (void)display;
 #endif
   return {};
-}
-
-std::string iconFile(const std::string& prefix) {
-  if (!prefix.empty()) {
-    std::string installed = prefix + "/" + installedIcon;
-    if (isFile(installed)) return installed;
-  }
-  if (isFile(sourceTreeIcon)) return sourceTreeIcon;
-  return {};
-}
-
-void setWindowIcon(const std::string& file) {
-  if (file.empty()) return;
-  SDL_Surface* icon = IMG_Load(file.c_str());
-  if (!icon) return;
-  SDL_WM_SetIcon(icon, nullptr);  // SDL keeps its own copy
-  SDL_FreeSurface(icon);
 }
 
 void openWindow(View& s) {
@@ -196,8 +160,11 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   Session session;
   View& view = session.view;
   view.full = opts.fullScreen;
-  setWindowIcon(iconFile(programPrefix()));
+  SurfacePtr icon = loadIcon(iconFile(programPrefix()));
+  setIconBeforeOpening(icon.get());
   openWindow(view);
+  setIconProperty(icon.get());
+  icon.reset();
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   // The font failures end the program before any fetcher exists.

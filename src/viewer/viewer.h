@@ -67,17 +67,6 @@ int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 // set)". A driver the user chose is left to SDL.
 std::string displayProblem(const char* videoDriver, const char* display);
 
-// The window icon's file: `prefix`/share/icons/hicolor/64x64/apps/orvane.png
-// when it exists (the installed program: `prefix` is the folder above the
-// program's), else the source tree's data/orvane.png when it exists (a build
-// tree's program), else empty.
-std::string iconFile(const std::string& prefix);
-
-// Loads `file` (SDL_image) as the icon of the window to come; nothing when
-// `file` is empty or does not load. Needs SDL video started and comes before
-// the window opens (SDL 1.2 sets the icon of the next SDL_SetVideoMode).
-void setWindowIcon(const std::string& file);
-
 // Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
 // back buffer (black, alpha 30) and sets the caption. Throws StartError with
 // SDL's error. Needs SDL video started; the caller frees s.scr.

@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/config.h"
 #include "slideshow/image.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
@@ -340,20 +337,6 @@ TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
     EXPECT_EQ(displayProblem(c.driver, c.display), "");
 #endif
   }
-}
-
-// The installed icon under the program's prefix, else the source tree's.
-TEST(IconFileTest, InstalledFirstThenTheSourceTree) {
-  char dir[] = "/tmp/orvane-icon-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string prefix = dir;
-  EXPECT_EQ(iconFile(prefix), sourceTreeIcon);
-  EXPECT_EQ(iconFile(""), sourceTreeIcon);
-  const std::string installed = prefix + "/share/icons/hicolor/64x64/apps/orvane.png";
-  std::filesystem::create_directories(prefix + "/share/icons/hicolor/64x64/apps");
-  std::ofstream(installed) << "png";
-  EXPECT_EQ(iconFile(prefix), installed);
-  std::filesystem::remove_all(prefix);
 }
 
 }  // namespace

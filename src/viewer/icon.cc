@@ -1,0 +1,96 @@
+#include "viewer/icon.h"
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/config.h"
+
+#ifndef _WIN32
+// Last: Xlib's macros.
+#include <SDL_syswm.h>
+#endif
+
+namespace {
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string iconFile(const std::string& prefix) {
+  if (!prefix.empty()) {
+    std::string installed = prefix + "/" + installedIcon;
+    if (isFile(installed)) return installed;
+  }
+  if (isFile(sourceTreeIcon)) return sourceTreeIcon;
+  return {};
+}
+
+std::string programPrefix() {
+#ifdef __linux__
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path().parent_path().string();
+#endif
+  return {};
+}
+
+SurfacePtr loadIcon(const std::string& file) {
+  if (file.empty()) return nullptr;
+  return SurfacePtr(IMG_Load(file.c_str()));
+}
+
+std::vector<unsigned long> netWmIcon(SDL_Surface* icon) {
+  SDL_PixelFormat argb = {};
+  argb.BitsPerPixel = 32;
+  argb.BytesPerPixel = 4;
+  argb.Amask = 0xff000000u;
+  argb.Rmask = 0x00ff0000u;
+  argb.Gmask = 0x0000ff00u;
+  argb.Bmask = 0x000000ffu;
+  argb.Ashift = 24;
+  argb.Rshift = 16;
+  argb.Gshift = 8;
+  argb.alpha = SDL_ALPHA_OPAQUE;
+  SurfacePtr s(SDL_ConvertSurface(icon, &argb, SDL_SWSURFACE));
+  if (!s) return {};
+  std::vector<unsigned long> v = {static_cast<unsigned long>(s->w),
+                                  static_cast<unsigned long>(s->h)};
+  SDL_LockSurface(s.get());
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    v.insert(v.end(), row, row + s->w);
+  }
+  SDL_UnlockSurface(s.get());
+  return v;
+}
+
+void setIconBeforeOpening(SDL_Surface* icon) {
+  if (icon) SDL_WM_SetIcon(icon, nullptr);  // SDL keeps its own copy
+}
+
+void setIconProperty(SDL_Surface* icon) {
+#ifndef _WIN32
+  if (!icon) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+  std::vector<unsigned long> v = netWmIcon(icon);
+  if (v.empty()) return;
+  info.info.x11.lock_func();
+  Display* dpy = info.info.x11.display;
+  // Format 32 properties travel as longs in Xlib, whatever their size.
+  XChangeProperty(dpy, info.info.x11.wmwindow, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(v.data()),
+                  static_cast<int>(v.size()));
+  XFlush(dpy);
+  info.info.x11.unlock_func();
+#else
+  (void)icon;
+#endif
+}
