@@ -1,13 +1,16 @@
 // A stand-in for the picture service on 127.0.0.1, for the demo and the
 // end-to-end tests. It serves the bundled sample pictures:
-//   /seriflist/?page=N   list page N: markup around image tags for a few pictures,
-//                        addresses on HOST; pages after the last have no pictures
+//   /seriflist/?page=N   list page N: markup around image tags for 4 pictures,
+//                        addresses on HOST. Like the real service's thousands of
+//                        pages, the list has no end: page N lists the samples
+//                        from number (N - 1) * 4, modulo their count, on, going
+//                        round. With --pages N the pages after N list none.
 //   /images/cache/....gif the pictures listed in samples/titles.tsv
 //   anything else        404
 // A request that asks for Connection: close gets it, and the connection is
 // closed after the response; otherwise the connection is kept for the next one.
 //
-// Usage: orvane_sample_service PORT [HOST [SAMPLES_DIR]]
+// Usage: orvane_sample_service [--pages N] PORT [HOST [SAMPLES_DIR]]
 //   PORT 0 lets the system pick one. The port listened on is printed as one line
 //   on standard output once the service accepts connections. HOST defaults to
 //   127.0.0.1, SAMPLES_DIR to the source tree's samples/. Runs until SIGINT or SIGTERM.
@@ -69,8 +72,9 @@ int le16(const std::string& b, size_t at) {
 
 class SampleService {
  public:
-  SampleService(std::vector<Picture> pics, std::string host)
-      : pics_(std::move(pics)), host_(std::move(host)) {
+  // `pages`: the number of list pages with pictures; negative: no end.
+  SampleService(std::vector<Picture> pics, std::string host, long pages)
+      : pics_(std::move(pics)), host_(std::move(host)), pages_(pages) {
     for (size_t i = 0; i < pics_.size(); ++i) byPath_[pics_[i].path] = i;
   }
 
@@ -133,9 +137,10 @@ class SampleService {
         h + "/\"><img src=\"" + h +
         "/images/logo.gif\" alt=\"Hatena Serif\" width=\"160\" height=\"40\"></a></div>\n"
         "<ul class=\"seriflist\">\n";
-    size_t first = page > 0 ? static_cast<size_t>(page - 1) * kPerPage : pics_.size();
-    for (size_t i = first; i < pics_.size() && i < first + kPerPage; ++i) {
-      const Picture& p = pics_[i];
+    const bool listed = page > 0 && (pages_ < 0 || page <= pages_);
+    const size_t first = listed ? static_cast<size_t>(page - 1) * kPerPage : 0;
+    for (size_t i = first; listed && i < first + kPerPage; ++i) {
+      const Picture& p = pics_[i % pics_.size()];
       std::string user = p.path.substr(14, p.path.find('/', 14) - 14);
       // The picture's page: its path without "/images/cache" and ".gif".
       s += "<li class=\"serif\"><a href=\"" + h + p.path.substr(13, p.path.size() - 17) +
@@ -149,29 +154,42 @@ class SampleService {
     }
     s += "</ul>\n<div class=\"pager\">";
     if (page > 1) s += "<a href=\"/seriflist/?page=" + std::to_string(page - 1) + "\">prev</a> ";
-    s += "<a href=\"/seriflist/?page=" + std::to_string(page + 1) +
-         "\">next</a></div>\n"
+    if (pages_ < 0 || page < pages_)
+      s += "<a href=\"/seriflist/?page=" + std::to_string(page + 1) + "\">next</a>";
+    s += "</div>\n"
          "<div id=\"footer\">(C) sample service</div>\n</body>\n</html>\n";
     return s;
   }
 
   std::vector<Picture> pics_;
   std::string host_;
+  long pages_;
   std::map<std::string, size_t> byPath_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::cerr << "usage: " << argv[0] << " PORT [HOST [SAMPLES_DIR]]\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  long pages = -1;
+  if (args.size() >= 2 && args[0] == "--pages") {
+    const std::string& n = args[1];
+    if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) {
+      std::cerr << argv[0] << ": --pages: '" << n << "' is not a number of pages\n";
+      return 2;
+    }
+    pages = std::strtol(n.c_str(), nullptr, 10);
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty() || args.size() > 3 || args[0].compare(0, 1, "-") == 0) {
+    std::cerr << "usage: " << argv[0] << " [--pages N] PORT [HOST [SAMPLES_DIR]]\n";
     return 2;
   }
   try {
-    const int port = std::stoi(argv[1]);
-    const std::string host = argc > 2 ? argv[2] : "127.0.0.1";
-    const std::string dir = argc > 3 ? argv[3] : ORVANE_SAMPLES_DIR;
-    const SampleService service(loadSamples(dir), host);
+    const int port = std::stoi(args[0]);
+    const std::string host = args.size() > 1 ? args[1] : "127.0.0.1";
+    const std::string dir = args.size() > 2 ? args[2] : ORVANE_SAMPLES_DIR;
+    const SampleService service(loadSamples(dir), host, pages);
 
     // Block the stop signals before the server's threads exist, so they all
     // inherit the mask and only sigwait below sees them.
@@ -187,7 +205,7 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stop, &sig);
   } catch (const std::exception& e) {
-    std::cerr << argv[0] << " " << argv[1] << ": " << e.what() << "\n";
+    std::cerr << argv[0] << " " << args[0] << ": " << e.what() << "\n";
     return 1;
   }
   return 0;

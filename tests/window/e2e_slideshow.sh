@@ -2,12 +2,12 @@
 # The slideshow end to end, against the sample service: the first picture
 # appears centred and fades in (a later screenshot is closer to its colours
 # than an earlier one), its title is drawn in white, and with the interval at
-# its floor of 5 s the next picture follows after it.
-# Usage: e2e_slideshow.sh ORVANE WM_DELETE SERVICE PORT SAMPLES_DIR [SCREENSHOT]
+# its floor of 5 s (-i 5) the next picture follows after it.
+# Usage: e2e_slideshow.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR [SCREENSHOT]
 #   SCREENSHOT: where to keep a screenshot of the running slideshow.
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
-service=$3 port=$4 samples=$5 keep=${6:-}
+service=$3 samples=$4 keep=${5:-}
 
 # The first two sample pictures, in list order (samples/titles.tsv).
 first=/images/cache/mochi/20240105/k3f9a2.gif    # 480 x 320, background #2a9d8f
@@ -27,16 +27,13 @@ requested() { grep -c '^/images/cache/' "$WORK/out.log" || true; }
 at_least() { (( $(requested) >= $1 )); }
 now() { date +%s.%N; }
 
-service_start "$service" "$port" "$samples"
+service_start "$service" "$samples"
 
-orvane_start
+orvane_start -- -i 5
 wait_window
 wait_for 20 at_least 1 || fail "no picture requested"
 t1=$(now)
 screenshot "$WORK/early.png"
-# The interval to its floor, 5 s (Right: shorter); the next pass compares it
-# with the time of the first swap.
-send_keys Right Right Right Right Right
 expect_eq "$first" "$(grep -m1 '^/images/cache/' "$WORK/out.log")" "first picture requested"
 expect_eq "/seriflist/?page=1" "$(awk 'f { print; exit } /: loading font$/ { f = 1 }' "$WORK/out.log")" \
   "first request after the font line"

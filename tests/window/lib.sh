@@ -1,12 +1,18 @@
 # Shell library of the window tests: an Xvfb of the test's own, the program
 # started in it, keys through xdotool, the close button through wm_delete,
-# screenshots through imagemagick. Source it, then call win_init.
+# screenshots through imagemagick. Source it, then call win_init (or work_init
+# for a test without a display).
 #
-#   win_init ORVANE WM_DELETE   work directory ($WORK, the program's working
-#                               directory), cleanup on exit, Xvfb on a free display
-#   service_start SERVICE PORT SAMPLES   the sample service on 127.0.0.1:PORT
-#                               ($SERVICE_PID), stopped by the cleanup
-#   orvane_start [VAR=value...] start the program ($ORVANE_PID); output in
+#   work_init ORVANE            work directory ($WORK, the program's working
+#                               directory), cleanup on exit, a free port for the
+#                               service ($SERVICE_PORT; nothing listens on it yet)
+#   win_init ORVANE WM_DELETE   work_init, and Xvfb on a free display
+#   service_start SERVICE SAMPLES [ARG...]   the sample service on 127.0.0.1 and a
+#                               port the system picks ($SERVICE_PORT, $SERVICE_PID),
+#                               with ARGs (--pages N) first; stopped by the cleanup
+#   orvane_start [VAR=value...] [-- ARG...]   start the program ($ORVANE_PID) with
+#                               --service 127.0.0.1:$SERVICE_PORT and ARGs, so that it
+#                               never reaches a real service; output in
 #                               $WORK/out.log and $WORK/err.log
 #   wait_window                 wait for the window named "orvane" ($WID; SDL's drawing
 #                               window inside it: $DRAW)
@@ -24,14 +30,19 @@
 # Window tests run the program as a user would; waiting for it is polling.
 set -euo pipefail
 
-win_init() {
+work_init() {
   ORVANE=$1
-  WM_DELETE=$2
   WORK=$(mktemp -d /tmp/orvane-window-XXXXXX)
   ORVANE_PID=""
   XVFB_PID=""
   SERVICE_PID=""
   trap win_cleanup EXIT
+  SERVICE_PORT=$("$(dirname "${BASH_SOURCE[0]}")/../../scripts/free-port")
+}
+
+win_init() {
+  work_init "$1"
+  WM_DELETE=$2
   xvfb_start
 }
 
@@ -76,14 +87,21 @@ xvfb_start() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-service_start() {  # SERVICE PORT SAMPLES
-  "$1" "$2" 127.0.0.1 "$3" >"$WORK/service.port" 2>"$WORK/service.log" &
+service_start() {  # SERVICE SAMPLES [ARG...]
+  local service=$1 samples=$2
+  shift 2
+  "$service" "$@" 0 127.0.0.1 "$samples" >"$WORK/service.port" 2>"$WORK/service.log" &
   SERVICE_PID=$!
   wait_for 10 test -s "$WORK/service.port" || fail "the sample service did not start: $(cat "$WORK/service.log")"
+  SERVICE_PORT=$(head -n1 "$WORK/service.port")
 }
 
-orvane_start() {
-  (cd "$WORK" && exec env "$@" "$ORVANE" >"$WORK/out.log" 2>"$WORK/err.log") &
+orvane_start() {  # [VAR=value...] [-- ARG...]
+  local vars=()
+  while (($#)) && [[ $1 != -- ]]; do vars+=("$1"); shift; done
+  (($#)) && shift
+  (cd "$WORK" && exec env "${vars[@]}" "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" "$@" \
+    >"$WORK/out.log" 2>"$WORK/err.log") &
   ORVANE_PID=$!
 }
 
@@ -99,6 +117,10 @@ wait_window() {
   # The window is mapped and the program is in its loop once it shows its font line.
   wait_for 15 grep -q ': loading font$' "$WORK/out.log" || fail "no font line"
   DRAW=$(xwininfo -children -id "$WID" | awk '/child/ { getline; print $1; exit }')
+  if [[ -z $DRAW ]]; then  # started in full screen: the child of SDL's screen-sized window
+    DRAW=$(xwininfo -root -tree | awk '/ 1024x768\+0\+0 / { getline; if (/1 child/) { getline; print $1; exit } }')
+  fi
+  [[ -n $DRAW ]] || fail "no drawing window"
 }
 
 send_keys() {

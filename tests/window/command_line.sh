@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The command line without a display: --help and --version print and exit 0
+# without opening a window; a bad option gives its reason and the usage on
+# standard error and exit code 2; a run with no X display (DISPLAY unset, no
+# SDL_VIDEODRIVER chosen) says so and exits 1.
+# Usage: command_line.sh ORVANE VERSION
+source "$(dirname "$0")/lib.sh"
+work_init "$1"
+version=$2
+unset DISPLAY SDL_VIDEODRIVER
+
+run() {  # ARG...: the program's output in $WORK/out.log and err.log, its exit code in $EXIT_CODE
+  EXIT_CODE=0
+  (cd "$WORK" && exec "$ORVANE" "$@" >"$WORK/out.log" 2>"$WORK/err.log") || EXIT_CODE=$?
+}
+
+for how in -h --help; do
+  run "$how"
+  expect_eq 0 "$EXIT_CODE" "exit code of $how"
+  expect_eq "usage: orvane [-f|--fullscreen] [-i|--interval SECONDS] [-s|--save-dir DIR]" \
+    "$(head -n1 "$WORK/out.log")" "first line of $how"
+  expect_eq "" "$(cat "$WORK/err.log")" "standard error of $how"
+done
+cp "$WORK/out.log" "$WORK/usage.txt"
+
+for how in -V --version; do
+  run "$how"
+  expect_eq 0 "$EXIT_CODE" "exit code of $how"
+  expect_eq "orvane $version" "$(cat "$WORK/out.log")" "output of $how"
+  expect_eq "" "$(cat "$WORK/err.log")" "standard error of $how"
+done
+
+for bad in "--bogus|orvane: unknown option '--bogus'" "-i 2|orvane: -i: '2' is below the 5 second floor" \
+           "--interval=x|orvane: --interval: 'x' is not a whole number of seconds"; do
+  IFS='|' read -r args reason <<<"$bad"
+  # shellcheck disable=SC2086
+  run $args
+  expect_eq 2 "$EXIT_CODE" "exit code of $args"
+  expect_eq "" "$(cat "$WORK/out.log")" "standard output of $args"
+  expect_eq "$reason" "$(head -n1 "$WORK/err.log")" "reason for $args"
+  tail -n +2 "$WORK/err.log" | cmp -s - "$WORK/usage.txt" || fail "no usage after the reason for $args"
+done
+
+run
+expect_eq 1 "$EXIT_CODE" "exit code without a display"
+expect_eq "cannot open a window: no X display (DISPLAY is not set)" "$(cat "$WORK/out.log")" \
+  "console without a display"
