@@ -42,7 +42,7 @@ std::string displayProblem(const char* videoDriver, const char* display) {
 
 void openWindow(View& s) {
   s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full));
-  if (!s.dpy) throw StartError(sdlError("cannot open the window"));
+  if (!s.dpy) throw StartError(sdlError("cannot open a window"));
   SDL_Surface* tmp = SDL_CreateRGBSurface(0, View::kWidth, View::kHeight, View::kDepth, 0, 0, 0, 0);
   if (!tmp) throw StartError(sdlError("cannot make the back buffer"));
   s.scr = SDL_DisplayFormat(tmp);

@@ -56,7 +56,7 @@ class StartError : public std::runtime_error {
 // as `opts` asks (window or full screen, interval, service, save folder).
 // Returns 0 after a quit. Throws StartError when there is no display to open
 // (displayProblem's text), SDL video, the window or the back buffer cannot be
-// made ("cannot open the window: <SDL's error>") or no font opens ("font not
+// made ("cannot open a window: <SDL's error>") or no font opens ("font not
 // found", "<path>: load failed"); SDL is shut down again by then.
 int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 

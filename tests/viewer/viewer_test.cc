@@ -315,7 +315,7 @@ TEST_F(ViewerTest, NoDisplayAtAllIsAnError) {
 TEST_F(ViewerTest, OpeningFailsWithSdlsError) {
   View s;
   s.setVideoMode = noVideo;
-  EXPECT_EQ(errorOf([&] { openWindow(s); }), "cannot open the window: video gone");
+  EXPECT_EQ(errorOf([&] { openWindow(s); }), "cannot open a window: video gone");
 }
 
 TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
