@@ -38,12 +38,14 @@ namespace {
 
 Native native(std::intptr_t s) { return static_cast<Native>(s); }
 
-void sendAll(Native s, std::string_view bytes) {
+// False when the client has gone; there is nothing to report to it.
+bool sendAll(Native s, std::string_view bytes) {
   while (!bytes.empty()) {
     auto r = ::send(s, bytes.data(), static_cast<int>(bytes.size()), kNoSignal);
-    if (r <= 0) return;  // the client has gone; nothing to report to it
+    if (r <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(r));
   }
+  return true;
 }
 
 // Length of a complete request at the start of `buf`, or 0 while it is incomplete.
@@ -160,7 +162,12 @@ void LoopbackServer::serve(Socket s, std::size_t index) {
     }
     if (!handler_ && i >= replies.size()) break;
     Reply reply = handler_ ? handler_(request) : replies[i];
-    sendAll(native(s), reply.bytes);
+    bool sent = sendAll(native(s), reply.bytes);
+    if (reply.then == Reply::kRepeat) {
+      // The destructor's shutdown ends this too: the next send fails.
+      while (sent && !reply.more.empty()) sent = sendAll(native(s), reply.more);
+      break;
+    }
     if (reply.then == Reply::kReset) return finish(s, true);
     if (reply.then == Reply::kStall) {
       char buf[4096];

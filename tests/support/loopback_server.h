@@ -32,9 +32,14 @@ class LoopbackServer {
       kClose,     // orderly close: the client sees the end of the stream
       kReset,     // abort (RST): the client's next receive fails
       kStall,     // send nothing more, keep reading, until the server stops
+      kRepeat,    // send `more` again and again until the client goes or the server stops
     };
+    // Implicit: {"bytes"}, {"bytes", kClose}, {"head", kRepeat, "chunk"}.
+    Reply(std::string b = "", Then t = kKeepOpen, std::string m = "")
+        : bytes(std::move(b)), then(t), more(std::move(m)) {}
     std::string bytes;
-    Then then = kKeepOpen;
+    Then then;
+    std::string more;  // kRepeat: what follows `bytes` without end
   };
   // Connection k (in accept order) is served by script[k], one reply per
   // request. After a connection's last reply the server closes it; a
