@@ -30,10 +30,20 @@ std::string Http::createCommonHeader() {
 
 std::unique_ptr<Stream> Http::connect() { return SocketStream::connect(host_, port_, waiter_); }
 
+HttpResponse Http::read(Stream& s) const {
+  ResponseLimits limits;
+  limits.maxLine = maxLine_.load(std::memory_order_relaxed);
+  limits.maxHead = maxHead_.load(std::memory_order_relaxed);
+  limits.maxFields = maxFields_.load(std::memory_order_relaxed);
+  limits.maxBody = maxBody_.load(std::memory_order_relaxed);
+  return HttpResponse(s, limits);
+}
+
 HttpResponse Http::exchangeOnce(const std::string& request) {
+  Exchange exchange(*this);
   std::unique_ptr<Stream> ss = connect();
   ss->write(request);
-  HttpResponse res(*ss);
+  HttpResponse res = read(*ss);
   ss->close();
   return res;
 }

@@ -5,7 +5,10 @@
 #ifndef ORVANE_HTTP_HTTP_H_
 #define ORVANE_HTTP_HTTP_H_
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +50,25 @@ class Http {
   // Bounds connecting, sending and each wait for bytes. Default 30 s.
   // Thread-safe; applies to connections already open too.
   void setTimeout(std::chrono::milliseconds t) { waiter_->setTimeout(t); }
+  // Bounds a whole request: connecting, sending and the complete response.
+  // Past it the request fails with HttpError "response not complete after
+  // <n> ms". Default 120 s. Thread-safe; takes effect with the next request.
+  void setDeadline(std::chrono::milliseconds t) { waiter_->setDeadline(t); }
+  // The clock the deadline is measured on (tests let time pass without
+  // waiting). Set it before the first request; not thread-safe.
+  void setClock(std::function<Waiter::Clock::time_point()> now) {
+    waiter_->setClock(std::move(now));
+  }
+
+  // What a response may take (see ResponseLimits and HttpResponse for the
+  // errors): one line, default 8 KiB; the head, 64 KiB; its header lines,
+  // 100; the body in any framing, 64 MiB. Thread-safe; each request reads
+  // them once, when it starts.
+  void setMaxLineSize(std::size_t n) { maxLine_.store(n, std::memory_order_relaxed); }
+  void setMaxHeadSize(std::size_t n) { maxHead_.store(n, std::memory_order_relaxed); }
+  void setMaxFields(std::size_t n) { maxFields_.store(n, std::memory_order_relaxed); }
+  void setMaxBodySize(std::size_t n) { maxBody_.store(n, std::memory_order_relaxed); }
+
   // Thread-safe, callable from any thread: the request in progress fails
   // promptly ("...: interrupted"), and so does every later one until resume().
   void interrupt() { waiter_->interrupt(); }
@@ -62,11 +84,30 @@ class Http {
   // One exchange over a connection of its own, closed afterwards.
   HttpResponse exchangeOnce(const std::string& request);
 
+  // Reads one response from `s` within the limits set now.
+  HttpResponse read(Stream& s) const;
+
+  // The deadline of one request counts from its construction to its end.
+  class Exchange {
+   public:
+    explicit Exchange(Http& http) : waiter_(*http.waiter_) { waiter_.startDeadline(); }
+    ~Exchange() { waiter_.stopDeadline(); }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+   private:
+    Waiter& waiter_;
+  };
+
   const std::string host_;
   const int port_;
 
  private:
   std::shared_ptr<Waiter> waiter_;
+  std::atomic<std::size_t> maxLine_{ResponseLimits().maxLine};
+  std::atomic<std::size_t> maxHead_{ResponseLimits().maxHead};
+  std::atomic<std::size_t> maxFields_{ResponseLimits().maxFields};
+  std::atomic<std::size_t> maxBody_{ResponseLimits().maxBody};
 };
 
 #endif  // ORVANE_HTTP_HTTP_H_

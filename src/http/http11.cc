@@ -1,30 +1,16 @@
 #include "http/http11.h"
 
-#include "http/uri.h"
-
-namespace {
-
-bool keepAlive(const HttpResponse& res) {
-  auto it = res.header.find("Connection");
-  if (it == res.header.end()) return true;
-  try {
-    return lowerCase(it->second) == "keep-alive";
-  } catch (const std::runtime_error&) {  // not UTF-8, so not keep-alive
-    return false;
-  }
-}
-
-}  // namespace
-
 HttpResponse Http11::get_(const std::string& uri) {
   return exchange("GET " + uri + " HTTP/1.1\r\n" + createCommonHeader() +
-                  "Connection: " + (close_ ? "close" : "keep-alive") + "\r\n\r\n");
+                      "Connection: " + (close_ ? "close" : "keep-alive") + "\r\n\r\n",
+                  true);
 }
 
 HttpResponse Http11::post_(const std::string& uri, const std::string& q) {
   return exchange("POST " + uri + " HTTP/1.0\r\n" + createCommonHeader() +
-                  "Connection: " + (close_ ? "close" : "keep-alive") +
-                  "\r\nContent-Length: " + std::to_string(q.size()) + "\r\n\r\n" + q);
+                      "Connection: " + (close_ ? "close" : "keep-alive") +
+                      "\r\nContent-Length: " + std::to_string(q.size()) + "\r\n\r\n" + q,
+                  false);
 }
 
 void Http11::drop() {
@@ -33,16 +19,46 @@ void Http11::drop() {
   ss_.reset();
 }
 
-HttpResponse Http11::exchange(const std::string& request) {
+HttpResponse Http11::exchangeOn(Stream& s, const std::string& request) {
+  s.write(request);
+  HttpResponse res = read(s);
+  // A request that said "close" may not be followed by another on the same
+  // connection, whatever the server answered.
+  if (close_ || !res.persistent()) drop();
+  return res;
+}
+
+HttpResponse Http11::exchange(const std::string& request, bool resendable) {
+  Exchange deadline(*this);
   if (ss_ && !ss_->idle()) drop();  // closed by the server, or holding stray bytes
+  const bool reused = ss_ != nullptr;
   if (!ss_) ss_ = connect();
+  const std::size_t seen = ss_->bytesSeen();
   try {
-    ss_->write(request);
-    HttpResponse res(*ss_);
-    if (res.endsWithStream() || !keepAlive(res)) drop();
-    return res;
+    return exchangeOn(*ss_, request);
+  } catch (const ConnectionLost&) {
+    // Reset or refused the request before answering: the server had closed it.
+    if (!resendable || !reused || ss_->bytesSeen() != seen) {
+      drop();
+      throw;
+    }
+  } catch (const HttpError&) {
+    // Only the end of the stream with not one byte ("empty reply") is the
+    // server's close; any other HttpError is an answer, and stands.
+    if (!resendable || !reused || ss_->bytesSeen() != seen || !ss_->ended()) {
+      drop();
+      throw;
+    }
   } catch (...) {
     drop();  // the stream stands at an unknown position
+    throw;
+  }
+  drop();
+  ss_ = connect();
+  try {
+    return exchangeOn(*ss_, request);
+  } catch (...) {
+    drop();
     throw;
   }
 }

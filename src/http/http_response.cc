@@ -1,32 +1,90 @@
+// The response reader.
+//
+// How the pieces move: the constructor hands the stream to a Reader, which
+// pulls the head line by line through Stream::readLine, each line bounded by
+// what is left of the line and head bounds, so a line that never ends costs at
+// most those bytes. Field lines are checked and stored one by one; the three
+// fields that decide the framing and the connection are gathered across every
+// occurrence. An interim head (1xx but 101) is dropped and the next head read
+// within the same bounds. From the final head the Reader picks the framing and
+// moves the body into messageBody, checking every size against the body bound
+// before the bytes are asked for. The stream does the buffering and the line
+// ends; the Reader only counts and decides.
 #include "http/http_response.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "base/utf8.h"
 #include "http/http_error.h"
 #include "http/uri.h"
 
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string_view trimBlanks(std::string_view v) {
+  while (!v.empty() && isBlank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && isBlank(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+// ASCII letters compared without case; every other byte as it stands. The
+// names and tokens compared with it hold no letter that Unicode folds onto
+// ASCII (the Kelvin sign folds onto "k"), so nothing is missed.
+bool sameToken(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool validUtf8(std::string_view s) {
+  char32_t cp;
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80)
+      ++i;
+    else if (!decodeUtf8(s, i, cp))
+      return false;
+  }
+  return true;
+}
+
+// Calls f with each element of a comma-separated list, blanks trimmed; empty
+// elements ("a, , b") are skipped as the list rules allow.
+template <class F>
+void forEachElement(std::string_view v, F f) {
+  while (!v.empty()) {
+    std::size_t comma = std::min(v.find(','), v.size());
+    std::string_view e = trimBlanks(v.substr(0, comma));
+    if (!e.empty()) f(e);
+    v.remove_prefix(std::min(comma + 1, v.size()));
+  }
+}
+
+std::string over(std::size_t bound, const char* what) { return std::to_string(bound) + " " + what; }
 
 // An optionally signed decimal integer in the signed 32-bit range, nothing else.
-long long parseLength(const std::string& v) {
+long long parseLength(std::string_view v) {
   std::size_t i = (!v.empty() && (v[0] == '+' || v[0] == '-')) ? 1 : 0;
-  if (i == v.size()) throw std::runtime_error("Error: conversion " + v);
+  if (i == v.size()) throw HttpError("Error: conversion " + serverText(v));
   long long n = 0;
   bool overflow = false;
   for (std::size_t k = i; k < v.size(); ++k) {
-    if (v[k] < '0' || v[k] > '9') throw std::runtime_error("Error: conversion " + v);
+    if (!isDigit(v[k])) throw HttpError("Error: conversion " + serverText(v));
     if (!overflow) n = n * 10 + (v[k] - '0');
     overflow = overflow || n > (1LL << 31);
   }
   if (v[0] == '-') n = -n;
   if (overflow || n > std::numeric_limits<std::int32_t>::max() ||
       n < std::numeric_limits<std::int32_t>::min())
-    throw std::runtime_error("Error: overflow " + v);
+    throw HttpError("Error: overflow " + serverText(v));
   return n;
 }
 
@@ -45,79 +103,235 @@ std::uint32_t parseChunkSize(const std::string& line) {
                                    : -1;
     if (d < 0) break;
     n = n * 16 + static_cast<unsigned>(d);
-    if (n > 0xFFFFFFFFu) throw HttpError("chunk size out of range: " + quoted(line));
+    if (n > 0xFFFFFFFFu) throw HttpError("chunk size out of range: " + quoteServerText(line));
   }
-  if (digits == 0) throw HttpError("malformed chunk size line: " + quoted(line));
+  if (digits == 0) throw HttpError("malformed chunk size line: " + quoteServerText(line));
   return static_cast<std::uint32_t>(n);
+}
+
+// "HTTP/<major>.<minor>" with 1.1 or later: the connection persists by default.
+bool persistsByDefault(const std::string& version) {
+  if (version.compare(0, 5, "HTTP/") != 0) return false;
+  std::size_t i = 5;
+  long major = 0, minor = 0;
+  std::size_t start = i;
+  for (; i < version.size() && isDigit(version[i]) && major < 1000; ++i)
+    major = major * 10 + (version[i] - '0');
+  if (i == start || i == version.size() || version[i] != '.') return false;
+  start = ++i;
+  for (; i < version.size() && isDigit(version[i]) && minor < 1000; ++i)
+    minor = minor * 10 + (version[i] - '0');
+  if (i == start || i != version.size()) return false;
+  return major > 1 || (major == 1 && minor >= 1);
 }
 
 }  // namespace
 
+class HttpResponse::Reader {
+ public:
+  Reader(Stream& s, const ResponseLimits& limits, HttpResponse& r)
+      : s_(s), limits_(limits), r_(r) {}
+
+  void run() {
+    Budget head;
+    std::string line;
+    // The first line decides between a status line and a bare body, so it
+    // is read without the head's error for a long line: a bare body may well
+    // have a first line longer than any head line.
+    Stream::Line got = s_.readLine(line, std::min(limits_.maxLine, limits_.maxHead));
+    if (got == Stream::Line::kStreamEnd && line.empty()) throw HttpError("empty reply from server");
+    if (line.compare(0, 4, "HTTP") != 0) return readBareBody(std::move(line), got);
+    if (got == Stream::Line::kTooLong) throwLongLine(std::min(limits_.maxLine, limits_.maxHead));
+    head.bytes = line.size();
+    for (;;) {
+      readStatusLine(std::move(line));
+      readFields(head, true);
+      if (!interim()) break;
+      // The final response follows on the same stream; what the interim
+      // head said is forgotten, its size is not.
+      r_.header.clear();
+      len_.reset();
+      chunked_ = close_ = keepAlive_ = false;
+      headLine(line, head);
+      if (line.compare(0, 4, "HTTP") != 0)
+        throw HttpError("malformed status line: " + quoteServerText(line));
+    }
+    readBody();
+    r_.persistent_ = !r_.endsWithStream_ && !close_ && r_.code != "101" && !(chunked_ && len_) &&
+                     (persistsByDefault(r_.httpVersion) || keepAlive_);
+  }
+
+ private:
+  // What a head (or a trailer section) has used of its bounds.
+  struct Budget {
+    std::size_t bytes = 0;
+    std::size_t fields = 0;
+  };
+
+  [[noreturn]] void throwLongLine(std::size_t max) {
+    if (max == limits_.maxLine)
+      throw HttpError("response line over " + over(limits_.maxLine, "bytes"));
+    throw HttpError("response head over " + over(limits_.maxHead, "bytes"));
+  }
+  [[noreturn]] void throwLongBody() {
+    throw HttpError("response body over " + over(limits_.maxBody, "bytes"));
+  }
+
+  Stream::Line headLine(std::string& line, Budget& b) {
+    const std::size_t max = std::min(limits_.maxLine, limits_.maxHead - b.bytes);
+    Stream::Line got = s_.readLine(line, max);
+    if (got == Stream::Line::kTooLong) throwLongLine(max);
+    b.bytes += line.size();
+    return got;
+  }
+
+  void readBareBody(std::string first, Stream::Line got) {
+    std::string& body = r_.messageBody;
+    body = std::move(first);
+    // The line end the first line lost comes back as a single LF.
+    if (got != Stream::Line::kTooLong) body += '\n';
+    if (body.size() > limits_.maxBody) throwLongBody();
+    readToEnd();
+  }
+
+  // Version, white space, code, and after white space an optional reason phrase.
+  void readStatusLine(std::string line) {
+    std::size_t versionEnd = 0;
+    while (versionEnd < line.size() && !isSpace(line[versionEnd])) ++versionEnd;
+    std::size_t codeStart = versionEnd;
+    while (codeStart < line.size() && isSpace(line[codeStart])) ++codeStart;
+    if (versionEnd == line.size() || codeStart == line.size())
+      throw HttpError("malformed status line: " + quoteServerText(line));
+    std::size_t codeEnd = codeStart;
+    while (codeEnd < line.size() && !isSpace(line[codeEnd])) ++codeEnd;
+    std::size_t messageStart = codeEnd;
+    while (messageStart < line.size() && isSpace(line[messageStart])) ++messageStart;
+    r_.httpVersion = line.substr(0, versionEnd);
+    r_.code = line.substr(codeStart, codeEnd - codeStart);
+    r_.message = line.substr(messageStart);
+    r_.statusLine = std::move(line);
+  }
+
+  // Field lines up to the empty line (or the end of the stream), stored or,
+  // for trailers, only counted.
+  void readFields(Budget& b, bool store) {
+    std::string line;
+    for (;;) {
+      Stream::Line got = headLine(line, b);
+      if (line.empty()) return;
+      if (++b.fields > limits_.maxFields)
+        throw HttpError("response head over " + over(limits_.maxFields, "fields"));
+      if (store) field(line);
+      if (got == Stream::Line::kStreamEnd) return;
+    }
+  }
+
+  void field(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0 ||
+        std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), isSpace))
+      throw HttpError("malformed header line: " + quoteServerText(line));
+    std::string_view name(line.data(), colon);
+    std::string_view value = trimBlanks(std::string_view(line).substr(colon + 1));
+    if (!validUtf8(name)) throw HttpError("4invalid UTF-8 sequence");
+    if (sameToken(name, "content-length")) {
+      contentLength(value);
+    } else if (sameToken(name, "transfer-encoding")) {
+      try {
+        chunked_ = chunked_ || lowerCase(value) == "chunked";
+      } catch (const std::runtime_error& e) {  // the value is not UTF-8
+        throw HttpError(e.what());
+      }
+    } else if (sameToken(name, "connection")) {
+      forEachElement(value, [&](std::string_view token) {
+        close_ = close_ || sameToken(token, "close");
+        keepAlive_ = keepAlive_ || sameToken(token, "keep-alive");
+      });
+    }
+    r_.header[std::string(name)] = std::string(value);
+  }
+
+  // One length, however often it is given: "5", "5, 5" and two fields of 5
+  // agree; anything else is a framing that contradicts itself.
+  void contentLength(std::string_view value) {
+    bool any = false;
+    forEachElement(value, [&](std::string_view e) {
+      any = true;
+      long long n = parseLength(e);
+      if (n < 0) throw HttpError("negative Content-Length: " + quoteServerText(e));
+      if (len_ && *len_ != n)
+        throw HttpError("conflicting Content-Length: " + quoteServerText(lenText_) + " and " +
+                        quoteServerText(e));
+      if (!len_) {
+        len_ = n;
+        lenText_ = std::string(e);
+      }
+    });
+    if (!any) parseLength(value);  // empty: the conversion error
+  }
+
+  bool interim() const {
+    const std::string& c = r_.code;
+    return c.size() == 3 && c[0] == '1' && isDigit(c[1]) && isDigit(c[2]) && c != "101";
+  }
+
+  void readBody() {
+    const std::string& c = r_.code;
+    if ((c.size() == 3 && c[0] == '1') || c == "204" || c == "304") return;  // never a body
+    if (chunked_) return readChunked();
+    if (len_) {
+      const auto n = static_cast<std::size_t>(*len_);
+      if (n > limits_.maxBody) throwLongBody();
+      s_.readExactly(r_.messageBody, n);
+      return;
+    }
+    readToEnd();
+  }
+
+  void readChunked() {
+    std::string line;
+    std::size_t total = 0;
+    for (;;) {
+      if (s_.readLine(line, limits_.maxLine) == Stream::Line::kTooLong)
+        throwLongLine(limits_.maxLine);
+      const std::uint32_t n = parseChunkSize(line);
+      if (n == 0) break;
+      if (n > limits_.maxBody - total) throwLongBody();
+      s_.readExactly(r_.messageBody, n);
+      total += n;
+      // The line end after the chunk data.
+      if (s_.readLine(line, limits_.maxLine) == Stream::Line::kTooLong)
+        throwLongLine(limits_.maxLine);
+    }
+    // Trailer fields are not fields of this response, but they are read, so
+    // that a held connection's next response starts after them.
+    Budget trailers;
+    readFields(trailers, false);
+  }
+
+  void readToEnd() {
+    std::string& body = r_.messageBody;
+    const std::size_t room = limits_.maxBody - body.size();
+    // One byte beyond the bound tells a body that is too long from one that fits.
+    const std::size_t want = room == std::numeric_limits<std::size_t>::max() ? room : room + 1;
+    if (s_.readUpTo(body, want) > room) throwLongBody();
+    r_.endsWithStream_ = true;
+  }
+
+  Stream& s_;
+  const ResponseLimits& limits_;
+  HttpResponse& r_;
+  std::optional<long long> len_;  // the Content-Length, once given
+  std::string lenText_;           // as the server wrote it, for the conflict's text
+  bool chunked_ = false;
+  bool close_ = false;      // a Connection field holds "close"
+  bool keepAlive_ = false;  // ... or "keep-alive"
+};
+
 HttpResponse::HttpResponse(std::string text) : messageBody(text), all_(std::move(text)) {}
 
-HttpResponse::HttpResponse(Stream& data) {
-  std::string line = data.readLine();
-  std::size_t index = 0;
-  while (index < line.size() && !isSpace(line[index])) ++index;
-  if (line.compare(0, 4, "HTTP") != 0) {
-    // No status line: the bare body of an HTTP/0.9 server, up to the close.
-    messageBody = std::move(line);
-    messageBody += '\n';
-    data.readRest(messageBody);
-    endsWithStream_ = true;
-    return;
-  }
-
-  // Version, white space, code, white space, and a reason phrase of at least one byte.
-  auto skip = [&](std::size_t i, bool space) {
-    while (i < line.size() && isSpace(line[i]) == space) ++i;
-    if (i == line.size()) throw HttpError("malformed status line: " + quoted(line));
-    return i;
-  };
-  std::size_t codeStart = skip(index, true);
-  std::size_t codeEnd = skip(codeStart, false);
-  std::size_t messageStart = skip(codeEnd, true);
-  httpVersion = line.substr(0, index);
-  code = line.substr(codeStart, codeEnd - codeStart);
-  message = line.substr(messageStart);
-  statusLine = std::move(line);
-
-  std::optional<long long> len;
-  bool chunked = false;
-  for (line = data.readLine(); !line.empty(); line = data.readLine()) {
-    std::size_t colon = line.find(": ");
-    if (colon == std::string::npos) throw HttpError("malformed header line: " + quoted(line));
-    std::string k = line.substr(0, colon);
-    std::string v = line.substr(colon + 2);
-    std::string lk = lowerCase(k);
-    if (lk == "content-length") {
-      len = parseLength(v);
-      if (*len < 0) throw HttpError("negative Content-Length: " + quoted(v));
-    } else if (lk == "transfer-encoding" && lowerCase(v) == "chunked") {
-      chunked = true;
-    }
-    header[std::move(k)] = std::move(v);
-  }
-
-  if (chunked) {
-    readChunked(data);
-  } else if (!len) {
-    data.readRest(messageBody);
-    endsWithStream_ = true;
-  } else {
-    data.readExactly(messageBody, static_cast<std::size_t>(*len));
-  }
-}
-
-void HttpResponse::readChunked(Stream& data) {
-  for (std::uint32_t len = parseChunkSize(data.readLine()); len != 0;
-       len = parseChunkSize(data.readLine())) {
-    data.readExactly(messageBody, len);
-    data.readLine();  // the line end after the chunk data
-  }
-  // The empty line after the last chunk, or the first trailer line: trailers
-  // are not fields of this response.
-  data.readLine();
+HttpResponse::HttpResponse(Stream& data, const ResponseLimits& limits) {
+  Reader(data, limits, *this).run();
 }
 
 std::string HttpResponse::toString() const {

@@ -2,33 +2,61 @@
 #ifndef ORVANE_HTTP_HTTP_RESPONSE_H_
 #define ORVANE_HTTP_HTTP_RESPONSE_H_
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "http/stream.h"
 
+// How much of a server's bytes a response may take. Every line, head and body
+// is checked against these before it is stored, so a hostile server costs at
+// most these sizes in memory.
+struct ResponseLimits {
+  std::size_t maxLine = 8 * 1024;          // bytes of one line, its line end not counted
+  std::size_t maxHead = 64 * 1024;         // bytes of every head line, line ends not counted
+  std::size_t maxFields = 100;             // header lines
+  std::size_t maxBody = 64 * 1024 * 1024;  // body bytes, whatever the framing
+};
+
 class HttpResponse {
  public:
   // Reads exactly one response from `data` and leaves it open, positioned at
   // the first byte after the response. A first line that does not begin with
   // "HTTP" starts a bare body (HTTP/0.9 form) that runs to the end of the
-  // stream. The body follows the chunked coding, else Content-Length, else the
-  // end of the stream.
+  // stream. Interim responses (1xx but 101) are read and passed over; their
+  // heads count towards the head's bounds. 1xx, 204 and 304 have no body;
+  // else the body follows the chunked coding, else Content-Length, else the
+  // end of the stream. A chunked body's trailer fields are read (bounded like
+  // a head) and dropped.
   //
-  // Throws, yielding no response, and leaves `data` where reading stopped:
+  // Field lines are "<name>:<value>"; blanks and tabs around the value are
+  // trimmed; a name holds no white space. A later field of the same name
+  // replaces the earlier in `header`; the fields that decide the framing and
+  // the connection (Content-Length, Transfer-Encoding, Connection) are looked
+  // at in every occurrence, their names in any letter case.
+  //
+  // Throws, yielding no response, and leaves `data` where reading stopped.
+  // Wherever <...> is server text it is quoted by quoteServerText (at most 200
+  // bytes, control bytes and invalid UTF-8 escaped) and so is safe to print:
+  //   HttpError "empty reply from server" (the stream ended before any byte)
+  //   HttpError "response line over <maxLine> bytes"
+  //   HttpError "response head over <maxHead> bytes" / "over <maxFields> fields"
+  //   HttpError "response body over <maxBody> bytes" (an announced
+  //     Content-Length fails before any byte of the body is read)
   //   HttpError "malformed status line: '<line>'"
   //   HttpError "malformed header line: '<line>'"
   //   HttpError "negative Content-Length: '<value>'"
+  //   HttpError "conflicting Content-Length: '<value>' and '<value>'"
   //   HttpError "malformed chunk size line: '<line>'" (no hex digit, or a sign)
   //   HttpError "chunk size out of range: '<line>'" (beyond 32 bits)
-  //   std::runtime_error "Error: conversion <value>" / "Error: overflow <value>"
-  //     for a Content-Length that is not a signed 32-bit decimal integer
-  //   std::runtime_error "4invalid UTF-8 sequence" (field name, or the value of
+  //   HttpError "Error: conversion <value>" / "Error: overflow <value>" for a
+  //     Content-Length that is not a signed 32-bit decimal integer (unquoted)
+  //   HttpError "4invalid UTF-8 sequence" (a field name, or the value of
   //     Transfer-Encoding)
   //   std::runtime_error "not enough data in stream" (body or chunk cut short)
   //   and whatever a receive of `data` throws.
-  explicit HttpResponse(Stream& data);
+  explicit HttpResponse(Stream& data, const ResponseLimits& limits = ResponseLimits());
 
   // A response built from text: `all` and `messageBody` are `text`, nothing
   // is parsed.
@@ -42,6 +70,13 @@ class HttpResponse {
   // line): the connection can carry no further exchange.
   bool endsWithStream() const { return endsWithStream_; }
 
+  // True when the connection may carry a further exchange: HTTP/1.1 and later
+  // unless a Connection field holds "close"; HTTP/1.0 (and anything else) only
+  // when one holds "keep-alive" and none "close". Never after a body that ran
+  // to the end of the stream, a 101, or a response with both Transfer-Encoding
+  // chunked and Content-Length (a framing that contradicts itself).
+  bool persistent() const { return persistent_; }
+
   std::string statusLine;
   std::string httpVersion;
   std::string code;
@@ -50,10 +85,11 @@ class HttpResponse {
   std::string messageBody;
 
  private:
-  void readChunked(Stream& data);
+  class Reader;
 
   mutable std::optional<std::string> all_;
   bool endsWithStream_ = false;
+  bool persistent_ = false;
 };
 
 #endif  // ORVANE_HTTP_HTTP_RESPONSE_H_

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/system_error.h"
+#include "http/http_error.h"
 
 #ifdef _WIN32
 // winsock2.h before windows.h, which would bring the old winsock.h.
@@ -141,6 +142,15 @@ void Waiter::setTimeout(std::chrono::milliseconds t) {
   timeoutMs_.store(std::max<long long>(t.count(), 1), std::memory_order_relaxed);
 }
 
+void Waiter::setDeadline(std::chrono::milliseconds t) {
+  deadlineMs_.store(std::max<long long>(t.count(), 1), std::memory_order_relaxed);
+}
+
+void Waiter::checkDeadline() const {
+  if (deadlineEnd_ && now_() >= *deadlineEnd_)
+    throw HttpError("response not complete after " + std::to_string(deadline().count()) + " ms");
+}
+
 void Waiter::interrupt() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (interrupted_.exchange(true)) return;
@@ -163,8 +173,7 @@ void Waiter::resume() {
 #endif
 }
 
-void Waiter::wait(std::intptr_t sock, bool forWrite, const char* context) const {
-  using Clock = std::chrono::steady_clock;
+void Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) const {
   const auto limit = timeout();
   const auto deadline = Clock::now() + limit;
   const short events = forWrite ? POLLOUT : POLLIN;
@@ -174,6 +183,10 @@ void Waiter::wait(std::intptr_t sock, bool forWrite, const char* context) const 
     if (left.count() <= 0)
       throw std::runtime_error(std::string(context) + ": timed out after " +
                                std::to_string(limit.count()) + " ms");
+    checkDeadline();
+    // Wake up for the request's deadline too when it comes before the time-out.
+    if (deadlineEnd_)
+      left = std::min(left, std::chrono::ceil<std::chrono::milliseconds>(*deadlineEnd_ - now_()));
     PollFd fds[2] = {};
     fds[0].fd = toSocket(sock);
     fds[0].events = events;
@@ -202,14 +215,17 @@ void Waiter::wait(std::intptr_t sock, bool forWrite, const char* context) const 
 std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int port,
                                                     std::shared_ptr<Waiter> waiter) {
   startSockets();
-  const char* context = "Unable to connect socket";
-  if (waiter->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+  const std::uint16_t wirePort = static_cast<std::uint16_t>(port & 0xFFFF);
+  const std::string context =
+      "Unable to connect socket to " + host + ":" + std::to_string(wirePort);
+  if (waiter->interrupted()) throw std::runtime_error(context + ": interrupted");
+  waiter->checkDeadline();
   SocketGuard guard{::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
   if (guard.s == kNoSocket) throw std::runtime_error("Unable to create socket");
 
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port & 0xFFFF));
+  addr.sin_port = htons(wirePort);
   if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -224,23 +240,22 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
     if (!ipv4) throw std::runtime_error("Address family mismatch");
   }
 
-  if (!setNonBlocking(guard.s))
-    throw std::runtime_error(std::string(context) + ": " + describe(lastError()));
+  if (!setNonBlocking(guard.s)) throw std::runtime_error(context + ": " + describe(lastError()));
 #ifdef SO_NOSIGPIPE
   int on = 1;
   setsockopt(guard.s, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
 #endif
   if (::connect(guard.s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     int e = lastError();
-    if (!connecting(e)) throw std::runtime_error(std::string(context) + ": " + describe(e));
+    if (!connecting(e)) throw std::runtime_error(context + ": " + describe(e));
     waiter->wait(static_cast<std::intptr_t>(guard.s), true, context);
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(guard.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
       err = lastError();
-    if (err != 0) throw std::runtime_error(std::string(context) + ": " + describe(err));
+    if (err != 0) throw std::runtime_error(context + ": " + describe(err));
   }
-  if (waiter->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+  if (waiter->interrupted()) throw std::runtime_error(context + ": interrupted");
   std::unique_ptr<SocketStream> stream(
       new SocketStream(static_cast<std::intptr_t>(guard.s), std::move(waiter)));
   guard.s = kNoSocket;
@@ -256,10 +271,11 @@ void SocketStream::close() {
 }
 
 void SocketStream::write(std::string_view bytes) {
-  const char* context = "unable to write to stream";
-  if (sock_ == -1) throw std::runtime_error(context);
+  const std::string_view context = "unable to write to stream";
+  if (sock_ == -1) throw ConnectionLost(std::string(context));
   while (!bytes.empty()) {
     if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+    waiter_->checkDeadline();
     int n = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
     auto r = ::send(toSocket(sock_), bytes.data(), n, kSendFlags);
     if (r > 0) {
@@ -272,21 +288,24 @@ void SocketStream::write(std::string_view bytes) {
       waiter_->wait(sock_, true, context);
       continue;
     }
-    throw std::runtime_error(context);  // the peer takes no more bytes
+    throw ConnectionLost(std::string(context));  // the peer takes no more bytes
   }
 }
 
 std::size_t SocketStream::receive(char* buf, std::size_t n, bool peek) {
-  const char* context = "unable to read from stream";
+  const std::string_view context = "unable to read from stream";
   if (sock_ == -1) return 0;
   int len = static_cast<int>(std::min<std::size_t>(n, 1 << 30));
   for (;;) {
     if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+    // Checked before each receive, not only in waits: a server that always
+    // has the next byte ready would otherwise never meet the deadline.
+    waiter_->checkDeadline();
     auto r = ::recv(toSocket(sock_), buf, len, peek ? MSG_PEEK : 0);
     if (r >= 0) return static_cast<std::size_t>(r);
     int e = lastError();
     if (interruptedCall(e)) continue;
-    if (!wouldBlock(e)) throw std::runtime_error(std::string(context) + ": " + describe(e));
+    if (!wouldBlock(e)) throw ConnectionLost(std::string(context) + ": " + describe(e));
     waiter_->wait(sock_, false, context);
   }
 }

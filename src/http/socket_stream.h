@@ -5,18 +5,27 @@
 // The socket is non-blocking; every wait (connecting, sending, each wait for
 // bytes) watches the socket and the waiter's wake-up pipe together (poll() on
 // POSIX; select() on Windows, which has no pipe there and waits in short slices
-// instead) and gives up after the waiter's time-out. interrupt() makes the pipe readable and leaves
-// it so until resume(): a wait that starts after the interruption ends at
-// once, so there is no window in which an interruption can be missed.
+// instead) and gives up after the waiter's time-out. interrupt() makes the pipe
+// readable and leaves it so until resume(): a wait that starts after the
+// interruption ends at once, so there is no window in which an interruption
+// can be missed.
+//
+// On top of the time-out of silence, the waiter holds the deadline of the
+// request under way (startDeadline to stopDeadline): every wait, receive and
+// send checks it, so a server that drips bytes or never ends its chunks cannot
+// hold a request longer than that.
 #ifndef ORVANE_HTTP_SOCKET_STREAM_H_
 #define ORVANE_HTTP_SOCKET_STREAM_H_
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/stream.h"
 
@@ -24,10 +33,13 @@
 // releases it at exit (Winsock); nothing elsewhere. Thread-safe.
 void startSockets();
 
-// Shared by a client and the streams it opens. setTimeout, interrupt, resume
-// and interrupted are thread-safe.
+// Shared by a client and the streams it opens. setTimeout, setDeadline,
+// interrupt, resume and interrupted are thread-safe; the rest belongs to the
+// thread that makes the requests.
 class Waiter {
  public:
+  using Clock = std::chrono::steady_clock;
+
   Waiter();
   ~Waiter();
   Waiter(const Waiter&) = delete;
@@ -39,6 +51,23 @@ class Waiter {
     return std::chrono::milliseconds(timeoutMs_.load(std::memory_order_relaxed));
   }
 
+  // Bounds a whole request, from connecting to the last byte of the response.
+  // Values below 1 ms count as 1 ms. Default 120 s.
+  void setDeadline(std::chrono::milliseconds t);
+  std::chrono::milliseconds deadline() const {
+    return std::chrono::milliseconds(deadlineMs_.load(std::memory_order_relaxed));
+  }
+  // The deadline counts from startDeadline until stopDeadline; outside, no
+  // deadline applies.
+  void startDeadline() { deadlineEnd_ = now_() + deadline(); }
+  void stopDeadline() { deadlineEnd_.reset(); }
+  // Throws HttpError "response not complete after <n> ms" once the deadline
+  // has passed.
+  void checkDeadline() const;
+  // The clock of the deadline (tests make time pass without waiting). Set it
+  // before the first request. The time-out of silence keeps the real clock.
+  void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
+
   // Sticky: every wait in progress or to come fails until resume().
   void interrupt();
   void resume();
@@ -48,10 +77,13 @@ class Waiter {
   friend class SocketStream;
   // Waits until `sock` is ready for reading (or writing). Throws
   // std::runtime_error "<context>: interrupted", "<context>: timed out after
-  // <n> ms" or "<context>: <system description>".
-  void wait(std::intptr_t sock, bool forWrite, const char* context) const;
+  // <n> ms" or "<context>: <system description>", or the deadline's HttpError.
+  void wait(std::intptr_t sock, bool forWrite, std::string_view context) const;
 
   std::atomic<long long> timeoutMs_{30000};
+  std::atomic<long long> deadlineMs_{120000};
+  std::optional<Clock::time_point> deadlineEnd_;
+  std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
   std::atomic<bool> interrupted_{false};
   std::mutex mutex_;        // keeps the flag and the pipe's content in step
   int wake_[2] = {-1, -1};  // self-pipe (POSIX); without it waits poll in slices
@@ -63,20 +95,23 @@ class SocketStream : public Stream {
   // stands; a name is looked up, IPv4 only) and connects to the low 16 bits of
   // `port`. Throws std::runtime_error: "Unable to create socket", "Unable to
   // resolve host '<host>'", "Address family mismatch", "Unable to connect
-  // socket: <system description> (<code>)" or "Unable to connect socket: timed
-  // out after <n> ms" / ": interrupted". The name lookup itself is bounded by
-  // the system resolver only.
+  // socket to <host>:<port>: <system description> (<code>)" or "Unable to
+  // connect socket to <host>:<port>: timed out after <n> ms" / ": interrupted"
+  // (the port as it goes on the wire), or the deadline's HttpError. The name
+  // lookup itself is bounded by the system resolver only.
   static std::unique_ptr<SocketStream> connect(const std::string& host, int port,
                                                std::shared_ptr<Waiter> waiter);
   ~SocketStream() override;
 
-  // Never raises SIGPIPE; a peer that has gone gives "unable to write to stream".
+  // Never raises SIGPIPE; a peer that has gone gives ConnectionLost "unable to
+  // write to stream".
   void write(std::string_view bytes) override;
   void close() override;
 
  protected:
-  // Failures: "unable to read from stream: <system description> (<code>)",
-  // "...: timed out after <n> ms", "...: interrupted".
+  // Failures: ConnectionLost "unable to read from stream: <system description>
+  // (<code>)"; std::runtime_error "...: timed out after <n> ms", "...:
+  // interrupted"; the deadline's HttpError.
   std::size_t receive(char* buf, std::size_t n, bool peek) override;
   bool readable() override;
 

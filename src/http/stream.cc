@@ -11,10 +11,17 @@ constexpr std::size_t kStep = 64 * 1024;
 
 }  // namespace
 
+std::size_t Stream::pull(char* buf, std::size_t n, bool peek) {
+  std::size_t r = receive(buf, n, peek);
+  seen_ += r;
+  if (r == 0) ended_ = true;
+  return r;
+}
+
 void Stream::skip(std::size_t n) {
   char scratch[4096];
   while (n > 0) {
-    std::size_t r = receive(scratch, std::min(n, sizeof scratch), false);
+    std::size_t r = pull(scratch, std::min(n, sizeof scratch), false);
     if (r == 0) return;
     n -= r;
   }
@@ -24,19 +31,34 @@ void Stream::dropPendingLf() {
   if (!pendingLf_) return;
   pendingLf_ = false;
   char c;
-  if (receive(&c, 1, true) == 1 && c == '\n') skip(1);
+  if (pull(&c, 1, true) == 1 && c == '\n') skip(1);
 }
 
 std::string Stream::readLine() {
-  dropPendingLf();
   std::string line;
+  readLine(line, static_cast<std::size_t>(-1));
+  return line;
+}
+
+Stream::Line Stream::readLine(std::string& line, std::size_t max) {
+  dropPendingLf();
+  line.clear();
   char buf[4096];
   for (;;) {
-    std::size_t n = receive(buf, sizeof buf, true);
-    if (n == 0) return line;
+    // Room for the rest of the line and a CR LF after it: a line of exactly
+    // `max` bytes still ends in one peek.
+    const std::size_t room = max - line.size();
+    const std::size_t want = room > sizeof buf - 2 ? sizeof buf : room + 2;
+    std::size_t n = pull(buf, want, true);
+    if (n == 0) return Line::kStreamEnd;
     const char* begin = buf;
     const char* end = buf + n;
     const char* p = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+    if (static_cast<std::size_t>(p - begin) > room) {
+      line.append(begin, room);
+      skip(room);
+      return Line::kTooLong;
+    }
     line.append(begin, p);
     if (p == end) {
       skip(n);
@@ -51,7 +73,7 @@ std::string Stream::readLine() {
       }
     }
     skip(used);
-    return line;
+    return Line::kComplete;
   }
 }
 
@@ -65,7 +87,7 @@ std::size_t Stream::appendReceived(std::string& out, std::size_t limit) {
     while (got < limit) {
       if (out.size() == start + got)
         out.resize(start + got + std::min(limit - got, std::max(kStep, got)));
-      std::size_t r = receive(&out[start + got], out.size() - start - got, false);
+      std::size_t r = pull(&out[start + got], out.size() - start - got, false);
       if (r == 0) break;
       got += r;
     }
@@ -92,12 +114,15 @@ std::string Stream::readExactly(std::size_t n) {
 std::size_t Stream::readSome(char* buf, std::size_t n) {
   if (n == 0) return 0;
   dropPendingLf();
-  return receive(buf, n, false);
+  return pull(buf, n, false);
 }
 
-void Stream::readRest(std::string& out) {
+void Stream::readRest(std::string& out) { readUpTo(out, static_cast<std::size_t>(-1)); }
+
+std::size_t Stream::readUpTo(std::string& out, std::size_t n) {
+  if (n == 0) return 0;
   dropPendingLf();
-  appendReceived(out, static_cast<std::size_t>(-1));
+  return appendReceived(out, n);
 }
 
 bool Stream::idle() {

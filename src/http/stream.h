@@ -11,8 +11,17 @@
 #define ORVANE_HTTP_STREAM_H_
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+// The connection itself failed under a read or a write: reset by the peer, or
+// closed while a request was being sent. Time-outs and interruptions are not
+// this; they are plain std::runtime_error.
+class ConnectionLost : public std::runtime_error {
+ public:
+  explicit ConnectionLost(const std::string& msg) : std::runtime_error(msg) {}
+};
 
 class Stream {
  public:
@@ -28,6 +37,16 @@ class Stream {
   // next read of any kind.
   std::string readLine();
 
+  // How a bounded line read ended.
+  enum class Line {
+    kComplete,   // a line end came; it is consumed, not stored
+    kStreamEnd,  // the stream ended first; `line` holds what came, maybe nothing
+    kTooLong,    // `max` bytes came without a line end: exactly those are consumed
+  };
+  // readLine, storing the line in `line` and reading at most `max` bytes of it:
+  // a line that never ends costs `max` bytes and no more.
+  Line readLine(std::string& line, std::size_t max);
+
   // Appends exactly n bytes to `out`, or throws std::runtime_error "not enough
   // data in stream" when the stream ends first (`out` then holds what came).
   // Memory grows with the bytes that have arrived, not with n.
@@ -40,6 +59,15 @@ class Stream {
 
   // Appends every byte up to the end of the stream to `out`.
   void readRest(std::string& out);
+  // Appends bytes to `out` until n have come or the stream has ended; returns
+  // how many came.
+  std::size_t readUpTo(std::string& out, std::size_t n);
+
+  // Grows whenever a receive delivers bytes: equal counts before and after an
+  // exchange mean that not one byte came. Peeked bytes may count twice.
+  std::size_t bytesSeen() const { return seen_; }
+  // True once a receive has reported the orderly end of the stream.
+  bool ended() const { return ended_; }
 
   // True when no byte is waiting and the peer has not closed: the stream can
   // carry a further exchange. Never blocks.
@@ -66,8 +94,11 @@ class Stream {
   void dropPendingLf();
   void skip(std::size_t n);
   std::size_t appendReceived(std::string& out, std::size_t limit);
+  std::size_t pull(char* buf, std::size_t n, bool peek);
 
   bool pendingLf_ = false;  // the last line ended in a CR seen alone
+  std::size_t seen_ = 0;
+  bool ended_ = false;
 };
 
 #endif  // ORVANE_HTTP_STREAM_H_

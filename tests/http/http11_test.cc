@@ -53,12 +53,16 @@ const HeldCase kHeld[] = {
     {"Keep-Alive in mixed case", false, ok("one", "Connection: Keep-Alive\r\n"), true},
     {"close", false, ok("one", "Connection: close\r\n"), false},
     {"close asked and answered", true, ok("one", "Connection: close\r\n"), false},
-    {"field name in other case is not looked at", true, ok("one", "connection: close\r\n"), true},
+    {"close asked, the server says nothing: no request may follow", true, ok("one"), false},
+    {"field name in any case", false, ok("one", "connection: CLOSE\r\n"), false},
     {"keep-alive with a further token", false, ok("one", "Connection: keep-alive, Upgrade\r\n"),
+     true},
+    {"close among the tokens", false, ok("one", "Connection: Upgrade,close\r\n"), false},
+    {"value is trimmed", false, ok("one", "Connection:  keep-alive \r\n"), true},
+    {"1.0 response without field", false, LoopbackServer::response("one", "", "HTTP/1.0 200 OK"),
      false},
-    {"value is not trimmed", false, ok("one", "Connection:  keep-alive\r\n"), false},
-    {"1.0 response without field, close asked", true,
-     LoopbackServer::response("one", "", "HTTP/1.0 200 OK"), true},
+    {"1.0 response with keep-alive", false,
+     LoopbackServer::response("one", "Connection: keep-alive\r\n", "HTTP/1.0 200 OK"), true},
 };
 
 TEST(Http11Test, HeldConnectionStateTable) {
@@ -81,7 +85,8 @@ TEST(Http11Test, AConnectionThatFailsToOpenIsNotHeld) {
   LoopbackServer server(Script{{{ok("one")}}});
   Http11 http("127.0.0.1", server.port());
   http.interrupt();
-  EXPECT_EQ(errorOf([&] { http.get("/"); }), "Unable to connect socket: interrupted");
+  EXPECT_EQ(errorOf([&] { http.get("/"); }), "Unable to connect socket to 127.0.0.1:" +
+                                                 std::to_string(server.port()) + ": interrupted");
   EXPECT_FALSE(http.alive());
 }
 
@@ -179,10 +184,119 @@ TEST(Http11Test, AResetConnectionIsAnErrorInEveryFraming) {
 }
 
 TEST(Http11Test, AnAnnouncedSizeIsNotTakenOnTrust) {
-  LoopbackServer server(
-      Script{{{"HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n0123456789", Reply::kClose}}});
+  const Reply big{"HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n0123456789", Reply::kClose};
+  LoopbackServer server(Script{{big}, {big}});
   Http11 http("127.0.0.1", server.port());
+  EXPECT_EQ(errorOf([&] { http.get("/"); }), "response body over 67108864 bytes");
+  http.setMaxBodySize(static_cast<std::size_t>(-1));
   EXPECT_EQ(errorOf([&] { http.get("/"); }), "not enough data in stream");
+}
+
+// Each bound of the client reaches the reader, and fails with its own text.
+TEST(Http11Test, TheClientsBoundsApplyToEachResponse) {
+  const struct {
+    const char* name;
+    std::function<void(Http&)> set;
+    std::string response;
+    std::string error;
+  } cases[] = {
+      {"line", [](Http& h) { h.setMaxLineSize(16); }, ok("", "X: 0123456789abcdef\r\n"),
+       "response line over 16 bytes"},
+      {"head", [](Http& h) { h.setMaxHeadSize(40); }, ok("", "X: 0123456789abcdef\r\n"),
+       "response head over 40 bytes"},
+      {"fields", [](Http& h) { h.setMaxFields(1); }, ok("", "X: 1\r\n"),
+       "response head over 1 fields"},
+      {"body", [](Http& h) { h.setMaxBodySize(3); }, ok("four"), "response body over 3 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(Script{{{c.response}}});
+    Http11 http("127.0.0.1", server.port());
+    c.set(http);
+    EXPECT_EQ(errorOf([&] { http.get("/"); }), c.error);
+    EXPECT_FALSE(http.alive());
+  }
+}
+
+// The server closes a held connection just as the next request goes out
+// (after the check before reuse): a GET goes once more on a new connection.
+TEST(Http11Test, AGetThatAHeldConnectionLosesIsSentAgainOnANewOne) {
+  const Reply lost[] = {{"", Reply::kClose}, {"", Reply::kReset}};
+  for (const auto& late : lost) {
+    SCOPED_TRACE(late.then == Reply::kClose ? "closed" : "reset");
+    LoopbackServer server(Script{{{ok("one")}, late}, {{ok("fresh")}}});
+    Http11 http("127.0.0.1", server.port());
+    EXPECT_EQ(http.get("/1").messageBody, "one");
+    EXPECT_TRUE(http.alive());
+    EXPECT_EQ(http.get("/2").messageBody, "fresh");
+    EXPECT_EQ(server.connections(), 2u);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1], requests[2]);
+  }
+}
+
+TEST(Http11Test, NoRequestIsSentAThirdTimeNorAPostASecond) {
+  const struct {
+    const char* name;
+    Script script;
+    std::function<void(Http&)> second;
+    std::size_t connections;
+  } cases[] = {
+      {"the new connection closes too",
+       Script{{{ok("one")}, {"", Reply::kClose}}, {{"", Reply::kClose}}},
+       [](Http& h) { h.get("/2"); }, 2},
+      {"post", Script{{{ok("one")}, {"", Reply::kClose}}, {{ok("fresh")}}},
+       [](Http& h) { h.post("/2", "a=b"); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.script);
+    Http11 http("127.0.0.1", server.port());
+    EXPECT_EQ(http.get("/1").messageBody, "one");
+    EXPECT_EQ(errorOf([&] { c.second(http); }), "empty reply from server");
+    EXPECT_FALSE(http.alive());
+    EXPECT_EQ(server.connections(), c.connections);
+  }
+}
+
+TEST(Http11Test, OnlyAHeldConnectionThatFailsBeforeAnyByteIsTriedAgain) {
+  const struct {
+    const char* name;
+    Script script;
+    std::string error;
+  } cases[] = {
+      {"a new connection", Script{{{"", Reply::kClose}}, {{ok("fresh")}}},
+       "empty reply from server"},
+      {"a byte came",
+       Script{{{ok("one")}, {"HTTP/1.1 200 OK\r\nContent-Le", Reply::kClose}}, {{ok("fresh")}}},
+       "malformed header line: 'Content-Le'"},
+      {"an answer that is not HTTP", Script{{{ok("one")}, {"HTTP/1.1\r\n\r\n"}}, {{ok("fresh")}}},
+       "malformed status line: 'HTTP/1.1'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.script);
+    Http11 http("127.0.0.1", server.port());
+    if (c.script[0].size() > 1) {
+      EXPECT_EQ(http.get("/1").messageBody, "one");
+    }
+    EXPECT_EQ(errorOf([&] { http.get("/2"); }), c.error);
+    EXPECT_EQ(server.connections(), 1u);
+  }
+}
+
+// An HTTP/1.0 server that answers without a Connection field and closes at
+// once: the connection is not held, so nothing races with the close.
+TEST(Http11Test, AnHttp10AnswerWithoutKeepAliveEndsTheConnection) {
+  LoopbackServer server(Script{
+      {{LoopbackServer::response("one", "", "HTTP/1.0 200 OK"), Reply::kClose}}, {{ok("fresh")}}});
+  Http11 http("127.0.0.1", server.port());
+  EXPECT_EQ(http.get("/1").messageBody, "one");
+  EXPECT_FALSE(http.alive());
+  EXPECT_EQ(http.get("/2").messageBody, "fresh");
+  EXPECT_EQ(server.connections(), 2u);
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(Http11Test, SilenceEndsInATimeOut) {
@@ -195,6 +309,28 @@ TEST(Http11Test, SilenceEndsInATimeOut) {
   }
 }
 
+// The deadline bounds the whole response, though bytes keep coming.
+TEST(Http11Test, ADeadlineEndsAResponseThatNeverCompletes) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  {
+    SCOPED_TRACE("endless small chunks, default deadline on a clock that runs fast");
+    LoopbackServer server(Script{{{chunked, Reply::kRepeat, "1\r\nx\r\n"}}});
+    Http11 http("127.0.0.1", server.port());
+    // Each look at the clock moves it on by a second: 120 looks are 120 s.
+    auto t = Waiter::Clock::now();
+    http.setClock([t]() mutable { return t += std::chrono::seconds(1); });
+    EXPECT_EQ(errorOf([&] { http.get("/"); }), "response not complete after 120000 ms");
+    EXPECT_FALSE(http.alive());
+  }
+  {
+    SCOPED_TRACE("a stalled head, 50 ms deadline, time-out of silence 30 s");
+    LoopbackServer server(Script{{{"HTTP/1.1 200 OK\r\n", Reply::kStall}}});
+    Http11 http("127.0.0.1", server.port());
+    http.setDeadline(std::chrono::milliseconds(50));
+    EXPECT_EQ(errorOf([&] { http.get("/"); }), "response not complete after 50 ms");
+  }
+}
+
 TEST(Http11Test, InterruptEndsTheRequestInProgressAndLaterOnesUntilResumed) {
   LoopbackServer server(Script{{{"", Reply::kStall}}, {{ok("fresh")}}});
   Http11 http("127.0.0.1", server.port());
@@ -204,7 +340,8 @@ TEST(Http11Test, InterruptEndsTheRequestInProgressAndLaterOnesUntilResumed) {
   http.interrupt();
   request.join();
   EXPECT_EQ(error, "unable to read from stream: interrupted");
-  EXPECT_EQ(errorOf([&] { http.get("/2"); }), "Unable to connect socket: interrupted");
+  EXPECT_EQ(errorOf([&] { http.get("/2"); }), "Unable to connect socket to 127.0.0.1:" +
+                                                  std::to_string(server.port()) + ": interrupted");
   http.interrupt();  // twice is the same as once
   http.resume();
   EXPECT_EQ(http.get("/3").messageBody, "fresh");

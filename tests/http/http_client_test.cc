@@ -146,10 +146,11 @@ TEST(HttpClientTest, RefusedConnectionCarriesTheSystemError) {
 #else
   const int refused = ECONNREFUSED;
 #endif
-  Http11 http("127.0.0.1", unusedPort());
+  const int port = unusedPort();
+  Http11 http("127.0.0.1", port);
   EXPECT_EQ(errorOf([&] { http.get("/"); }),
-            "Unable to connect socket: " + std::system_category().message(refused) + " (" +
-                std::to_string(refused) + ")");
+            "Unable to connect socket to 127.0.0.1:" + std::to_string(port) + ": " +
+                std::system_category().message(refused) + " (" + std::to_string(refused) + ")");
   EXPECT_FALSE(http.alive());
 }
 
