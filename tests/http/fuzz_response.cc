@@ -1,12 +1,34 @@
 // libFuzzer target for the response reader. The first byte picks how many
 // bytes each receive delivers (1 to 8, or all), the rest is the response.
+// Beyond not crashing, it checks two promises: a response never holds more
+// body than the bytes that came, and an error text never carries a control
+// byte, DEL or invalid UTF-8 from the server, nor more than a bounded quote.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
+#include "base/utf8.h"
 #include "http/http_response.h"
 #include "support/memory_stream.h"
+
+namespace {
+
+bool safeForConsole(std::string_view text) {
+  char32_t cp;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+    if (c < 0x80)
+      ++i;
+    else if (!decodeUtf8(text, i, cp))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -14,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryStream s(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), piece);
   try {
     HttpResponse r(s);
-    // A response never holds more body than the bytes that came.
     if (r.messageBody.size() > size) __builtin_trap();
     (void)r.toString();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Two quotes of at most 200 bytes, each byte escaped at most 4 times over.
+    const std::string_view text = e.what();
+    if (!safeForConsole(text) || text.size() > 2 * 4 * 200 + 100) __builtin_trap();
   }
   return 0;
 }
