@@ -140,7 +140,7 @@ class HttpResponse::Reader {
     // have a first line longer than any head line.
     Stream::Line got = s_.readLine(line, std::min(limits_.maxLine, limits_.maxHead));
     if (got == Stream::Line::kStreamEnd && line.empty()) throw HttpError("empty reply from server");
-    if (line.compare(0, 4, "HTTP") != 0) return readBareBody(std::move(line), got);
+    if (line.compare(0, 4, "HTTP") != 0) return readBareBody(line, got);
     if (got == Stream::Line::kTooLong) throwLongLine(std::min(limits_.maxLine, limits_.maxHead));
     head.bytes = line.size();
     for (;;) {
@@ -185,9 +185,9 @@ class HttpResponse::Reader {
     return got;
   }
 
-  void readBareBody(std::string first, Stream::Line got) {
-    std::string& body = r_.messageBody;
-    body = std::move(first);
+  void readBareBody(const std::string& first, Stream::Line got) {
+    Body& body = r_.messageBody;
+    body = first;
     // The line end the first line lost comes back as a single LF.
     if (got != Stream::Line::kTooLong) body += '\n';
     if (body.size() > limits_.maxBody) throwLongBody();
@@ -307,14 +307,16 @@ class HttpResponse::Reader {
     // that a held connection's next response starts after them.
     Budget trailers;
     readFields(trailers, false);
+    r_.messageBody.shrinkToFit();
   }
 
   void readToEnd() {
-    std::string& body = r_.messageBody;
+    Body& body = r_.messageBody;
     const std::size_t room = limits_.maxBody - body.size();
     // One byte beyond the bound tells a body that is too long from one that fits.
     const std::size_t want = room == std::numeric_limits<std::size_t>::max() ? room : room + 1;
     if (s_.readUpTo(body, want) > room) throwLongBody();
+    body.shrinkToFit();
     r_.endsWithStream_ = true;
   }
 
@@ -339,7 +341,7 @@ std::string HttpResponse::toString() const {
     std::string s = statusLine + "\r\n";
     for (const auto& [k, v] : header) s += k + ": " + v + "\r\n";
     s += "\r\n";
-    s += messageBody;
+    s.append(messageBody.data(), messageBody.size());
     all_ = std::move(s);
   }
   return *all_;

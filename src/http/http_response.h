@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "http/body.h"
 #include "http/stream.h"
 
 // How much of a server's bytes a response may take. Every line, head and body
@@ -82,7 +83,7 @@ class HttpResponse {
   std::string code;
   std::string message;
   std::map<std::string, std::string> header;
-  std::string messageBody;
+  Body messageBody;  // a byte string like std::string (see Body)
 
  private:
   class Reader;

@@ -292,7 +292,7 @@ void SocketStream::write(std::string_view bytes) {
   }
 }
 
-std::size_t SocketStream::receive(char* buf, std::size_t n, bool peek) {
+std::size_t SocketStream::receive(char* buf, std::size_t n) {
   const std::string_view context = "unable to read from stream";
   if (sock_ == -1) return 0;
   int len = static_cast<int>(std::min<std::size_t>(n, 1 << 30));
@@ -301,7 +301,7 @@ std::size_t SocketStream::receive(char* buf, std::size_t n, bool peek) {
     // Checked before each receive, not only in waits: a server that always
     // has the next byte ready would otherwise never meet the deadline.
     waiter_->checkDeadline();
-    auto r = ::recv(toSocket(sock_), buf, len, peek ? MSG_PEEK : 0);
+    auto r = ::recv(toSocket(sock_), buf, len, 0);
     if (r >= 0) return static_cast<std::size_t>(r);
     int e = lastError();
     if (interruptedCall(e)) continue;

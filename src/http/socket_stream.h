@@ -112,7 +112,7 @@ class SocketStream : public Stream {
   // Failures: ConnectionLost "unable to read from stream: <system description>
   // (<code>)"; std::runtime_error "...: timed out after <n> ms", "...:
   // interrupted"; the deadline's HttpError.
-  std::size_t receive(char* buf, std::size_t n, bool peek) override;
+  std::size_t receive(char* buf, std::size_t n) override;
   bool readable() override;
 
  private:

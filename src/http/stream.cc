@@ -1,108 +1,114 @@
 #include "http/stream.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-// Growth step for bodies: small enough that an announced size alone costs
-// little, large enough that a big body takes few receives.
+// Growth step of a body of unknown length: its first allocation, and the
+// least receive into it.
 constexpr std::size_t kStep = 64 * 1024;
 
 }  // namespace
 
-std::size_t Stream::pull(char* buf, std::size_t n, bool peek) {
-  std::size_t r = receive(buf, n, peek);
+std::size_t Stream::pull(char* buf, std::size_t n) {
+  std::size_t r = receive(buf, n);
   seen_ += r;
   if (r == 0) ended_ = true;
   return r;
 }
 
-void Stream::skip(std::size_t n) {
-  char scratch[4096];
-  while (n > 0) {
-    std::size_t r = pull(scratch, std::min(n, sizeof scratch), false);
-    if (r == 0) return;
-    n -= r;
-  }
+// One receive into the buffer's free room; false at the end of the stream.
+// Called only when the buffer is empty, so the room is the whole buffer.
+bool Stream::fill() {
+  if (!buf_) buf_.reset(new char[kBufferSize]);
+  begin_ = end_ = 0;
+  end_ = pull(buf_.get(), kBufferSize);
+  return end_ > 0;
+}
+
+// Moves up to n buffered bytes to `to`.
+std::size_t Stream::take(char* to, std::size_t n) {
+  n = std::min(n, buffered());
+  if (n > 0) std::memcpy(to, buf_.get() + begin_, n);
+  begin_ += n;
+  return n;
 }
 
 void Stream::dropPendingLf() {
   if (!pendingLf_) return;
   pendingLf_ = false;
-  char c;
-  if (pull(&c, 1, true) == 1 && c == '\n') skip(1);
+  if (buffered() == 0 && !fill()) return;
+  if (buf_[begin_] == '\n') ++begin_;
 }
 
 std::string Stream::readLine() {
   std::string line;
-  readLine(line, static_cast<std::size_t>(-1));
+  readLine(line, std::numeric_limits<std::size_t>::max());
   return line;
 }
 
 Stream::Line Stream::readLine(std::string& line, std::size_t max) {
   dropPendingLf();
   line.clear();
-  char buf[4096];
   for (;;) {
-    // Room for the rest of the line and a CR LF after it: a line of exactly
-    // `max` bytes still ends in one peek.
+    if (buffered() == 0 && !fill()) return Line::kStreamEnd;
+    const char* begin = buf_.get() + begin_;
+    const std::size_t n = buffered();
     const std::size_t room = max - line.size();
-    const std::size_t want = room > sizeof buf - 2 ? sizeof buf : room + 2;
-    std::size_t n = pull(buf, want, true);
-    if (n == 0) return Line::kStreamEnd;
-    const char* begin = buf;
-    const char* end = buf + n;
-    const char* p = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
-    if (static_cast<std::size_t>(p - begin) > room) {
-      line.append(begin, room);
-      skip(room);
-      return Line::kTooLong;
-    }
-    line.append(begin, p);
-    if (p == end) {
-      skip(n);
+    // A line end may sit right after `room` bytes of line: look one further.
+    const std::size_t scan = room < n ? room + 1 : n;
+    const char* p =
+        std::find_if(begin, begin + scan, [](char c) { return c == '\n' || c == '\r'; });
+    const std::size_t len = static_cast<std::size_t>(p - begin);
+    if (p == begin + scan) {
+      if (scan > room) {  // `room` bytes and still no line end
+        line.append(begin, room);
+        begin_ += room;
+        return Line::kTooLong;
+      }
+      line.append(begin, len);
+      begin_ += len;
       continue;
     }
-    std::size_t used = static_cast<std::size_t>(p - begin) + 1;
+    line.append(begin, len);
+    begin_ += len + 1;
     if (*p == '\r') {
-      if (p + 1 == end) {
+      if (buffered() == 0)
         pendingLf_ = true;  // its LF, if any, has not arrived yet
-      } else if (p[1] == '\n') {
-        ++used;
-      }
+      else if (buf_[begin_] == '\n')
+        ++begin_;
     }
-    skip(used);
     return Line::kComplete;
   }
 }
 
-// Appends what arrives to `out` until `limit` bytes have come or the stream
-// has ended; returns how many came. `out` grows with the bytes received, in
-// steps, never by `limit` at once; after a failure it holds what came.
-std::size_t Stream::appendReceived(std::string& out, std::size_t limit) {
-  const std::size_t start = out.size();
-  std::size_t got = 0;
-  try {
-    while (got < limit) {
-      if (out.size() == start + got)
-        out.resize(start + got + std::min(limit - got, std::max(kStep, got)));
-      std::size_t r = pull(&out[start + got], out.size() - start - got, false);
-      if (r == 0) break;
-      got += r;
-    }
-  } catch (...) {
-    out.resize(start + got);
-    throw;
+void Stream::readExactly(Body& out, std::size_t n) {
+  if (n == 0) return;
+  dropPendingLf();
+  char* to = out.prepare(n);
+  std::size_t got = take(to, n);
+  out.commit(got);
+  // The rest goes straight into the body, asking for no more than it lacks,
+  // so nothing beyond the body leaves the source.
+  while (got < n) {
+    std::size_t r = pull(to + got, n - got);
+    if (r == 0) throw std::runtime_error("not enough data in stream");
+    out.commit(r);
+    got += r;
   }
-  out.resize(start + got);
-  return got;
 }
 
 void Stream::readExactly(std::string& out, std::size_t n) {
-  if (n == 0) return;
-  dropPendingLf();
-  if (appendReceived(out, n) < n) throw std::runtime_error("not enough data in stream");
+  Body b;
+  try {
+    readExactly(b, n);
+  } catch (...) {
+    out.append(b.data(), b.size());
+    throw;
+  }
+  out.append(b.data(), b.size());
 }
 
 std::string Stream::readExactly(std::size_t n) {
@@ -114,22 +120,49 @@ std::string Stream::readExactly(std::size_t n) {
 std::size_t Stream::readSome(char* buf, std::size_t n) {
   if (n == 0) return 0;
   dropPendingLf();
-  return pull(buf, n, false);
+  if (buffered() > 0) return take(buf, n);
+  return pull(buf, n);
 }
 
-void Stream::readRest(std::string& out) { readUpTo(out, static_cast<std::size_t>(-1)); }
-
-std::size_t Stream::readUpTo(std::string& out, std::size_t n) {
+std::size_t Stream::readUpTo(Body& out, std::size_t n) {
   if (n == 0) return 0;
   dropPendingLf();
-  return appendReceived(out, n);
+  std::size_t got = take(out.prepare(std::min(n, buffered())), n);
+  out.commit(got);
+  while (got < n) {
+    // Room grows geometrically (Body::prepare) with what has come, never by n
+    // at once: a bound of 64 MiB costs nothing until the bytes arrive.
+    if (out.capacity() == out.size()) out.prepare(std::min(n - got, kStep));
+    const std::size_t room = std::min(n - got, out.capacity() - out.size());
+    std::size_t r = pull(out.data() + out.size(), room);
+    if (r == 0) break;
+    out.commit(r);
+    got += r;
+  }
+  return got;
+}
+
+void Stream::readRest(Body& out) {
+  readUpTo(out, std::numeric_limits<std::size_t>::max());
+  out.shrinkToFit();
+}
+
+void Stream::readRest(std::string& out) {
+  Body b;
+  try {
+    readRest(b);
+  } catch (...) {
+    out.append(b.data(), b.size());
+    throw;
+  }
+  out.append(b.data(), b.size());
 }
 
 bool Stream::idle() {
   try {
-    if (pendingLf_ && readable()) dropPendingLf();
+    if (pendingLf_ && (buffered() > 0 || readable())) dropPendingLf();
   } catch (const std::exception&) {  // a failed connection is not idle
     return false;
   }
-  return !readable();
+  return buffered() == 0 && !readable();
 }

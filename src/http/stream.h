@@ -2,18 +2,25 @@
 // the clients write their requests into it.
 //
 // The read operations (line, exactly n, up to n, the rest) are written once,
-// here, over two primitives that each implementation supplies: `receive`, which
-// either consumes or only peeks at the bytes that have arrived, and `readable`.
-// Line reads peek first and then consume exactly the line and its line end, so
-// no byte beyond what the caller asked for ever leaves the source: a held
-// connection's next exchange starts right after the last response.
+// here, over two primitives that each implementation supplies: `receive`,
+// which takes what has arrived, and `readable`. The stream keeps a buffer of
+// its own (16 KiB, made on the first read): one receive fills it, and the
+// lines of a head, usually a small body too, are taken from it without
+// further calls. Bytes beyond the response stay in the buffer for the next
+// read, so a held connection's next exchange starts right after the last
+// response, and idle() counts them as stray bytes. A body longer than what is
+// buffered is received straight into its own storage (see Body), asking for
+// no more than the body still lacks.
 #ifndef ORVANE_HTTP_STREAM_H_
 #define ORVANE_HTTP_STREAM_H_
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "http/body.h"
 
 // The connection itself failed under a read or a write: reset by the peer, or
 // closed while a request was being sent. Time-outs and interruptions are not
@@ -43,59 +50,67 @@ class Stream {
     kStreamEnd,  // the stream ended first; `line` holds what came, maybe nothing
     kTooLong,    // `max` bytes came without a line end: exactly those are consumed
   };
-  // readLine, storing the line in `line` and reading at most `max` bytes of it:
+  // readLine, storing the line in `line` and taking at most `max` bytes of it:
   // a line that never ends costs `max` bytes and no more.
   Line readLine(std::string& line, std::size_t max);
 
   // Appends exactly n bytes to `out`, or throws std::runtime_error "not enough
   // data in stream" when the stream ends first (`out` then holds what came).
-  // Memory grows with the bytes that have arrived, not with n.
+  // Room for all n is made at once: the caller bounds n.
+  void readExactly(Body& out, std::size_t n);
   void readExactly(std::string& out, std::size_t n);
   std::string readExactly(std::size_t n);
 
-  // Waits for data and stores what one receive delivers, 1 to n bytes, in buf.
-  // Returns 0 at the end of the stream (and for n == 0).
+  // Waits for data and stores 1 to n bytes in buf: what is buffered, else
+  // what one receive delivers. Returns 0 at the end of the stream (and for n == 0).
   std::size_t readSome(char* buf, std::size_t n);
 
-  // Appends every byte up to the end of the stream to `out`.
-  void readRest(std::string& out);
   // Appends bytes to `out` until n have come or the stream has ended; returns
-  // how many came.
-  std::size_t readUpTo(std::string& out, std::size_t n);
+  // how many came. `out` grows with the bytes that arrive, not with n.
+  std::size_t readUpTo(Body& out, std::size_t n);
+  // Appends every byte up to the end of the stream to `out`.
+  void readRest(Body& out);
+  void readRest(std::string& out);
 
-  // Grows whenever a receive delivers bytes: equal counts before and after an
-  // exchange mean that not one byte came. Peeked bytes may count twice.
+  // True when no byte is waiting, buffered or not, and the peer has not
+  // closed: the stream can carry a further exchange. Never blocks.
+  bool idle();
+
+  // Grows with every byte a receive delivers: equal counts before and after
+  // an exchange mean that not one byte came.
   std::size_t bytesSeen() const { return seen_; }
   // True once a receive has reported the orderly end of the stream.
   bool ended() const { return ended_; }
 
-  // True when no byte is waiting and the peer has not closed: the stream can
-  // carry a further exchange. Never blocks.
-  bool idle();
-
-  // Sends all of `bytes` or throws std::runtime_error ("unable to write to
+  // Sends all of `bytes` or throws (ConnectionLost "unable to write to
   // stream" when the peer takes no more bytes).
   virtual void write(std::string_view bytes) = 0;
 
   // Releases the underlying source. Idempotent; reads afterwards see the end.
   virtual void close() = 0;
 
+  // Size of the read buffer.
+  static constexpr std::size_t kBufferSize = 16 * 1024;
+
  protected:
   // Waits until at least one byte has arrived or the stream has ended, then
-  // copies up to n (>= 1) bytes into buf, consuming them unless `peek`.
-  // Returns 0 at an orderly end. A failure (reset, time-out, interruption)
-  // throws std::runtime_error with its description.
-  virtual std::size_t receive(char* buf, std::size_t n, bool peek) = 0;
+  // moves up to n (>= 1) bytes into buf. Returns 0 at an orderly end. A
+  // failure (reset, time-out, interruption) throws with its description.
+  virtual std::size_t receive(char* buf, std::size_t n) = 0;
 
   // True when `receive` would return without waiting (bytes, end or error).
   virtual bool readable() = 0;
 
  private:
+  std::size_t buffered() const { return end_ - begin_; }
+  std::size_t pull(char* buf, std::size_t n);
+  bool fill();
   void dropPendingLf();
-  void skip(std::size_t n);
-  std::size_t appendReceived(std::string& out, std::size_t limit);
-  std::size_t pull(char* buf, std::size_t n, bool peek);
+  std::size_t take(char* to, std::size_t n);
 
+  std::unique_ptr<char[]> buf_;  // kBufferSize bytes once the first read needs them
+  std::size_t begin_ = 0;        // buffered bytes: [begin_, end_)
+  std::size_t end_ = 0;
   bool pendingLf_ = false;  // the last line ended in a CR seen alone
   std::size_t seen_ = 0;
   bool ended_ = false;

@@ -292,16 +292,49 @@ TEST(HttpResponseTest, FramingTable) {
   }
 }
 
-TEST(HttpResponseTest, MemoryFollowsTheBytesThatCameNotTheAnnouncedSize) {
+// The stream's buffer: one receive serves every line of a small response, and
+// what lies beyond it serves the next one.
+TEST(HttpResponseTest, SmallResponsesOnOneStreamCostOneReceive) {
+  const std::string one = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX: y\r\n\r\nhello";
+  const std::string two =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n";
+  MemoryStream s(one + two + one);
+  EXPECT_EQ(HttpResponse(s).messageBody, "hello");
+  EXPECT_EQ(HttpResponse(s).messageBody, "ab");
+  EXPECT_EQ(HttpResponse(s).messageBody, "hello");
+  EXPECT_EQ(s.receives(), 1u);
+  EXPECT_EQ(s.rest(), "");
+}
+
+TEST(HttpResponseTest, ALengthBodyIsReceivedOnceIntoStorageOfItsSize) {
+  const std::string body(1 << 20, 'b');
+  MemoryStream s("HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n" + body + "NEXT");
+  HttpResponse r(s);
+  EXPECT_EQ(r.messageBody, body);
+  EXPECT_EQ(r.messageBody.capacity(), body.size());
+  // One receive into the buffer (the head and the body's start), one for the
+  // rest of the body straight into its storage, asking for no byte beyond it.
+  EXPECT_EQ(s.receives(), 2u);
+  EXPECT_EQ(s.rest(), "NEXT");
+}
+
+TEST(HttpResponseTest, ABodyOfUnknownLengthGrowsWithTheBytesThatCame) {
   ResponseLimits unbounded;
   unbounded.maxBody = static_cast<std::size_t>(-1);
-  MemoryStream s("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n0123456789");
-  EXPECT_THROW(HttpResponse r(s, unbounded), std::runtime_error);
-  EXPECT_LE(s.largestReceive(), 64u * 1024);
+  MemoryStream small("HTTP/1.1 200 OK\r\n\r\n0123456789");
+  EXPECT_EQ(HttpResponse(small, unbounded).messageBody.capacity(), 10u);
+  EXPECT_LE(small.largestReceive(), 64u * 1024);
 
-  MemoryStream chunk("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffff\r\nab");
-  EXPECT_THROW(HttpResponse r(chunk, unbounded), std::runtime_error);
-  EXPECT_LE(chunk.largestReceive(), 64u * 1024);
+  const std::string body(3 << 20, 'b');
+  for (const std::string& framing :
+       {std::string("\r\n\r\n") + body, "\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" +
+                                            body.substr(0, 1 << 20) + "\r\n200000\r\n" +
+                                            body.substr(1 << 20) + "\r\n0\r\n\r\n"}) {
+    MemoryStream s("HTTP/1.1 200 OK" + framing);
+    HttpResponse r(s, unbounded);
+    EXPECT_EQ(r.messageBody.size(), body.size());
+    EXPECT_LE(r.messageBody.capacity(), body.size() + body.size() / 8);
+  }
 }
 
 struct PersistCase {

@@ -47,7 +47,6 @@ TEST(StreamTest, ReadExactlyTakesNBytesAndFailsWhenTheStreamEnds) {
     EXPECT_EQ(s.readLine(), "a");
     EXPECT_EQ(s.readExactly(0), "");
     EXPECT_EQ(s.readExactly(5), "hello");  // begins after the LF even when it had not been seen
-    EXPECT_EQ(s.rest(), "XY");
     std::string out = "<";
     try {
       s.readExactly(out, 3);

@@ -8,12 +8,13 @@ MemoryStream::MemoryStream(std::string data, std::size_t piece)
     : data_(std::move(data)), piece_(std::max<std::size_t>(piece, 1)) {}
 
 void MemoryStream::write(std::string_view bytes) {
-  if (closed_) throw std::runtime_error("unable to write to stream");
+  if (closed_) throw ConnectionLost("unable to write to stream");
   written_.append(bytes);
 }
 
-std::size_t MemoryStream::receive(char* buf, std::size_t n, bool peek) {
+std::size_t MemoryStream::receive(char* buf, std::size_t n) {
   largest_ = std::max(largest_, n);
+  ++receives_;
   if (closed_) return 0;
   std::size_t r = std::min({n, piece_, data_.size() - pos_});
   if (r == 0) {
@@ -21,6 +22,6 @@ std::size_t MemoryStream::receive(char* buf, std::size_t n, bool peek) {
     return 0;
   }
   std::memcpy(buf, data_.data() + pos_, r);
-  if (!peek) pos_ += r;
+  pos_ += r;
   return r;
 }

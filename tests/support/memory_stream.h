@@ -19,19 +19,22 @@ class MemoryStream : public Stream {
   // instead of reporting an orderly end: a connection that fails.
   void failAtEnd(std::string message) { failure_ = std::move(message); }
 
-  // Bytes consumed so far; the unread rest.
+  // Bytes the reader has received so far; the rest it has not (bytes in the
+  // reader's buffer count as received).
   std::size_t position() const { return pos_; }
   std::string rest() const { return data_.substr(pos_); }
   const std::string& written() const { return written_; }
   bool closed() const { return closed_; }
   // The largest byte count asked of a single receive.
   std::size_t largestReceive() const { return largest_; }
+  // How many receives the reader made.
+  std::size_t receives() const { return receives_; }
 
   void write(std::string_view bytes) override;
   void close() override { closed_ = true; }
 
  protected:
-  std::size_t receive(char* buf, std::size_t n, bool peek) override;
+  std::size_t receive(char* buf, std::size_t n) override;
   bool readable() override { return true; }
 
  private:
@@ -39,6 +42,7 @@ class MemoryStream : public Stream {
   std::size_t piece_;
   std::size_t pos_ = 0;
   std::size_t largest_ = 0;
+  std::size_t receives_ = 0;
   std::optional<std::string> failure_;
   std::string written_;
   bool closed_ = false;

@@ -1,0 +1,82 @@
+#include "http/body.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <utility>
+
+Body::Body(Body&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+Body& Body::operator=(const Body& other) {
+  if (this != &other) *this = other.view();
+  return *this;
+}
+
+Body& Body::operator=(Body&& other) noexcept {
+  if (this != &other) {
+    std::free(data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+Body& Body::operator=(std::string_view s) {
+  clear();
+  append(s.data(), s.size());
+  return *this;
+}
+
+Body::~Body() { std::free(data_); }
+
+void Body::reallocate(std::size_t capacity) {
+  // realloc, not new[] and a copy: a large block changes size by remapping
+  // its pages, so growing a 50 MB body costs neither a copy nor twice the memory.
+  void* p = std::realloc(data_, capacity);
+  if (!p) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+}
+
+char* Body::prepare(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    if (n > static_cast<std::size_t>(-1) / 2 - size_) throw std::bad_alloc();
+    std::size_t want = size_ + n;
+    if (size_ > 0) want = std::max(want, capacity_ + capacity_ / 2);
+    reallocate(want);
+  }
+  return data_ + size_;
+}
+
+void Body::append(const char* p, std::size_t n) {
+  if (n == 0) return;
+  if (data_ && p >= data_ && p < data_ + size_) {  // a part of itself: prepare may move it
+    const std::size_t at = static_cast<std::size_t>(p - data_);
+    char* to = prepare(n);
+    std::memcpy(to, data_ + at, n);
+    size_ += n;
+    return;
+  }
+  std::memcpy(prepare(n), p, n);
+  size_ += n;
+}
+
+void Body::shrinkToFit() {
+  if (capacity_ - size_ > capacity_ / 8) {
+    if (size_ == 0) {
+      std::free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+    } else {
+      reallocate(size_);
+    }
+  }
+}
+
+std::ostream& operator<<(std::ostream& os, const Body& b) { return os << b.view(); }
