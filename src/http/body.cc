@@ -1,11 +1,36 @@
 #include "http/body.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <ostream>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// From this size on a body asks for huge pages where the system gives them on
+// request (Linux, transparent huge pages in "madvise" mode): a 50 MB body
+// then costs 25 page faults instead of 12,800, which on loopback is most of
+// the time it takes to receive it.
+constexpr std::size_t kHugeFrom = 4 << 20;
+
+void preferHugePages([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const std::uintptr_t page = 4096;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + n;
+  if (n >= kHugeFrom && end > begin)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure is fine
+#endif
+}
+
+}  // namespace
 
 Body::Body(Body&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -42,6 +67,7 @@ void Body::reallocate(std::size_t capacity) {
   if (!p) throw std::bad_alloc();
   data_ = static_cast<char*>(p);
   capacity_ = capacity;
+  preferHugePages(data_, capacity_);
 }
 
 char* Body::prepare(std::size_t n) {
