@@ -290,19 +290,30 @@ void SocketStream::write(std::string_view bytes) {
     }
     throw ConnectionLost(std::string(context));  // the peer takes no more bytes
   }
+  drained_ = true;
 }
 
 std::size_t SocketStream::receive(char* buf, std::size_t n) {
   const std::string_view context = "unable to read from stream";
   if (sock_ == -1) return 0;
   int len = static_cast<int>(std::min<std::size_t>(n, 1 << 30));
+  // Right after a request, and after a receive that emptied the socket, the
+  // next bytes have hardly ever arrived yet: wait first rather than spend a
+  // receive on "would block". A wait on bytes already there returns at once.
+  if (drained_) {
+    drained_ = false;
+    waiter_->wait(sock_, false, context);
+  }
   for (;;) {
     if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
     // Checked before each receive, not only in waits: a server that always
     // has the next byte ready would otherwise never meet the deadline.
     waiter_->checkDeadline();
     auto r = ::recv(toSocket(sock_), buf, len, 0);
-    if (r >= 0) return static_cast<std::size_t>(r);
+    if (r >= 0) {
+      drained_ = r < len;
+      return static_cast<std::size_t>(r);
+    }
     int e = lastError();
     if (interruptedCall(e)) continue;
     if (!wouldBlock(e)) throw ConnectionLost(std::string(context) + ": " + describe(e));

@@ -121,6 +121,7 @@ class SocketStream : public Stream {
 
   std::intptr_t sock_;  // -1 once closed
   std::shared_ptr<Waiter> waiter_;
+  bool drained_ = false;  // a request went out, or the last receive emptied the socket
 };
 
 #endif  // ORVANE_HTTP_SOCKET_STREAM_H_
