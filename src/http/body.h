@@ -34,6 +34,8 @@ class Body {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::size_t capacity() const { return capacity_; }
+  // Not terminated by a NUL, unlike std::string's. The const form is never
+  // null; the other is null while nothing was ever stored.
   const char* data() const { return data_ ? data_ : ""; }
   char* data() { return data_; }
   const char* begin() const { return data(); }

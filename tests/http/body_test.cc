@@ -1,0 +1,75 @@
+// Body: the byte string of a response body, as its readers and the stream use it.
+#include "http/body.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+TEST(BodyTest, ReadsLikeAString) {
+  const std::string bytes("a\0b", 3);
+  Body b(bytes);
+  EXPECT_EQ(b.size(), 3u);
+  EXPECT_FALSE(b.empty());
+  EXPECT_EQ(b, bytes);
+  EXPECT_EQ(bytes, b);
+  EXPECT_NE(b, "a");
+  EXPECT_EQ(Body("xy"), "xy");
+  EXPECT_EQ("xy", Body("xy"));
+  EXPECT_EQ(Body("xy"), Body("xy"));
+  std::string s = b;  // a copy
+  EXPECT_EQ(s, bytes);
+  EXPECT_EQ(b.str(), bytes);
+  EXPECT_EQ(std::string("<") + Body("x"), "<x");
+  std::ostringstream os;
+  os << Body("printed");
+  EXPECT_EQ(os.str(), "printed");
+  const Body empty;
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(empty, "");
+  EXPECT_STREQ(empty.data(), "");
+}
+
+TEST(BodyTest, CopiesMovesAndAppends) {
+  Body a("abc");
+  Body b = a;
+  b += "de";
+  b += 'f';
+  EXPECT_EQ(a, "abc");
+  EXPECT_EQ(b, "abcdef");
+  Body c = std::move(b);
+  EXPECT_EQ(c, "abcdef");
+  EXPECT_TRUE(b.empty());     // NOLINT: a moved-from Body is empty
+  c.append(c.data() + 1, 3);  // a part of itself, across a reallocation
+  EXPECT_EQ(c, "abcdefbcd");
+  a = c;
+  EXPECT_EQ(a, "abcdefbcd");
+  a = std::string("s");
+  EXPECT_EQ(a, "s");
+  a.clear();
+  EXPECT_TRUE(a.empty());
+}
+
+TEST(BodyTest, PreparedRoomIsExactWhenEmptyAndGrowsGeometricallyAfter) {
+  Body b;
+  char* p = b.prepare(1000);
+  EXPECT_EQ(b.capacity(), 1000u);
+  EXPECT_EQ(b.size(), 0u);
+  p[0] = 'x';
+  b.commit(1);
+  b.prepare(1000);  // 1 + 1000 fits in 1.5 x 1000
+  EXPECT_EQ(b.capacity(), 1500u);
+  b.prepare(10000);
+  EXPECT_EQ(b.capacity(), 10001u);
+  EXPECT_EQ(b, "x");
+  b.shrinkToFit();
+  EXPECT_EQ(b.capacity(), 1u);
+  b.clear();
+  b.shrinkToFit();
+  EXPECT_EQ(b.capacity(), 0u);
+}
+
+}  // namespace
