@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "base/utf8.h"
 #include "http/http_error.h"
@@ -140,7 +141,11 @@ class HttpResponse::Reader {
     // have a first line longer than any head line.
     Stream::Line got = s_.readLine(line, std::min(limits_.maxLine, limits_.maxHead));
     if (got == Stream::Line::kStreamEnd && line.empty()) throw HttpError("empty reply from server");
-    if (line.compare(0, 4, "HTTP") != 0) return readBareBody(line, got);
+    // A line bound below 4 bytes cuts "HTTP" short: a cut prefix of it still
+    // begins a status line.
+    const bool cutStatus =
+        got == Stream::Line::kTooLong && std::string_view("HTTP").substr(0, line.size()) == line;
+    if (line.compare(0, 4, "HTTP") != 0 && !cutStatus) return readBareBody(line, got);
     if (got == Stream::Line::kTooLong) throwLongLine(std::min(limits_.maxLine, limits_.maxHead));
     head.bytes = line.size();
     for (;;) {

@@ -1,5 +1,7 @@
 // libFuzzer target for the response reader. The first byte picks how many
-// bytes each receive delivers (1 to 8, or all), the rest is the response.
+// bytes each receive delivers (1 to 8, or all) and whether the bounds are the
+// defaults or small enough for short inputs to pass them; the rest is the
+// response.
 // Beyond not crashing, it checks two promises: a response never holds more
 // body than the bytes that came, and an error text never carries a control
 // byte, DEL or invalid UTF-8 from the server, nor more than a bounded quote.
@@ -33,9 +35,16 @@ bool safeForConsole(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::size_t piece = data[0] % 9 == 0 ? static_cast<std::size_t>(-1) : data[0] % 9;
+  ResponseLimits limits;
+  if ((data[0] / 9) % 2 == 1) {
+    limits.maxLine = 40;
+    limits.maxHead = 120;
+    limits.maxFields = 4;
+    limits.maxBody = 64;
+  }
   MemoryStream s(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), piece);
   try {
-    HttpResponse r(s);
+    HttpResponse r(s, limits);
     if (r.messageBody.size() > size) __builtin_trap();
     (void)r.toString();
   } catch (const std::exception& e) {

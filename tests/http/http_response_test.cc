@@ -44,6 +44,12 @@ ResponseLimits small() {
   return l;
 }
 
+ResponseLimits tiny() {
+  ResponseLimits l;
+  l.maxLine = 2;
+  return l;
+}
+
 // n field lines "F<i>: 1\r\n".
 std::string fields(int n) {
   std::string s;
@@ -221,6 +227,8 @@ const Framing kFramings[] = {
      kOk + "X=" + std::string(29, 'v') + ";|", "", false, small()},
     {"a line that never ends stops at the line bound", "HTTP/1.1 200 OK\r\nX: " + kMiB,
      "HttpError: response line over 8192 bytes", kMiB.substr(8192 - 3)},
+    {"a line bound shorter than \"HTTP\" still sees a status line", "HTTP/1.1 200 OK\r\n\r\n",
+     "HttpError: response line over 2 bytes", "TP/1.1 200 OK\r\n\r\n", false, tiny()},
     {"status line over the line bound", "HTTP/1.1 200 " + std::string(9000, 'O') + "\r\n\r\n",
      "HttpError: response line over 8192 bytes", std::string(9000 + 13 - 8192, 'O') + "\r\n\r\n"},
 
