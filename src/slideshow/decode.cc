@@ -7,12 +7,15 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "slideshow/gif_check.h"
 #include "slideshow/video_mode.h"
 
 SDL_Surface* mem2surf(std::string_view mem) {
   if (mem.empty()) throw std::runtime_error("mem2surf: no picture data");
   // SDL's readers take an int length; nothing that large is a picture.
   if (mem.size() > INT_MAX) return nullptr;
+  // SDL_image would crash or hang on it (see gif_check.h).
+  if (!checkGif(mem).decodable) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(mem.data(), static_cast<int>(mem.size()));
   if (!rw) return nullptr;
   SDL_Surface* s;

@@ -8,7 +8,9 @@ struct SDL_Surface;
 
 // Decodes the GIF file in `mem` into a new surface, which the caller owns
 // and frees with SDL_FreeSurface. Only GIF is recognised. Returns null when
-// the bytes are not a decodable GIF (an error page, a cut-off file). Throws
+// the bytes are not a GIF that checkGif (gif_check.h) finds decodable (an
+// error page, a cut-off file, a picture too large) or when the decoder turns
+// them down: no input makes it crash or hang. Throws
 // std::runtime_error ("mem2surf: no picture data") when `mem` is empty.
 // Needs no SDL subsystem. Call it from one thread only (the fetcher's):
 // SDL_image's GIF decoder keeps its state in globals.

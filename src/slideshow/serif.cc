@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "slideshow/decode.h"
+#include "slideshow/gif_check.h"
 
 Serif::Serif(Clock& clock, std::string host, int port)
     : clock(clock),
@@ -71,7 +72,11 @@ ImagePtr Serif::search() {
   images.pop_front();
   std::string c = http_get(im->path);
   if (c.empty()) return nullptr;  // dropped; it has left the queue already
-  im->surf = mem2surf(c);
+  // A picture the decoder must not see stays without surface, with one line saying why.
+  if (GifCheck check = checkGif(c); !check.why.empty())
+    consoleLine(im->path + ": " + check.why);
+  else
+    im->surf = mem2surf(c);
   im->gif = std::move(c);
   return im;
 }

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "slideshow/gif_check.h"
 #include "support/error_text.h"
 #include "support/tiny_gif.h"
 
@@ -53,6 +55,96 @@ TEST(Mem2surf, BytesThatAreNoGifGiveNull) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.mem), nullptr);
   }
+}
+
+std::string bytes(std::initializer_list<unsigned char> b) {
+  return std::string(b.begin(), b.end());
+}
+
+// The tiny GIF with `blocks` put in before its first image descriptor (at byte 27).
+std::string beforeImage(const std::string& blocks) {
+  return gif.substr(0, 27) + blocks + gif.substr(27);
+}
+
+// An image descriptor at (0, 0) of w x h without colour table, and its LZW
+// data: one black pixel.
+std::string image(unsigned char wLow, unsigned char wHigh, unsigned char hLow,
+                  unsigned char hHigh) {
+  return bytes({',', 0, 0, 0, 0, wLow, wHigh, hLow, hHigh, 0, 2, 2, 0x44, 1, 0});
+}
+
+const std::string kTooWide = "picture of 16384 x 16 pixels is too large to show";
+
+TEST(CheckGif, SizesOutOfBoundsAreFoundWhereverTheLoaderWouldMeetThem) {
+  const struct {
+    const char* name;
+    std::string mem;
+    bool decodable;
+    std::string why;
+  } cases[] = {
+      {"the tiny GIF", gif, true, ""},
+      {"a side of 8192", sizedGif(8192, 16, 8192, 16), true, ""},
+      {"16 M pixels exactly", sizedGif(8192, 2048, 8192, 2048), true, ""},
+      {"screen too wide", sizedGif(16384, 16, 16, 16), false, kTooWide},
+      {"screen one pixel too high", sizedGif(16, 8193, 16, 16), false,
+       "picture of 16 x 8193 pixels is too large to show"},
+      {"the bomb", sizedGif(65535, 65535, 65535, 65535), false,
+       "picture of 65535 x 65535 pixels is too large to show"},
+      {"image too wide", sizedGif(16, 16, 16384, 16), false, kTooWide},
+      {"image over 16 M pixels", sizedGif(4097, 4096, 4097, 4096), false,
+       "picture of 4097 x 4096 pixels is too large to show"},
+      {"image of no width", sizedGif(16, 16, 0, 2), false, "picture of 0 x 2 pixels is empty"},
+      {"image of no height", sizedGif(16, 16, 2, 0), false, "picture of 2 x 0 pixels is empty"},
+      {"a second image too large", gif.substr(0, gif.size() - 1) + image(0, 0x40, 16, 0) + ";",
+       false, kTooWide},
+      {"a second image cut short", gif.substr(0, gif.size() - 1) + image(3, 0, 2, 0).substr(0, 12),
+       true, ""},
+      {"after comment, application and plain-text extensions with sub-blocks",
+       beforeImage(bytes({'!', 0xfe, 3, ',', ',', ',', 0}) +
+                   bytes({'!', 0xff, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3,
+                          1, 0, 0, 0}) +
+                   bytes({'!', 0x01, 2, ',', 0xff, 1, ',', 0}) + image(0, 0x40, 16, 0)),
+       false, kTooWide},
+      {"after stray bytes between blocks", beforeImage("xyz\x80" + image(0, 0x40, 16, 0)), false,
+       kTooWide},
+      {"after an image with a local colour table of 256 colours",
+       beforeImage(bytes({',', 0, 0, 0, 0, 3, 0, 2, 0, 0x87}) + std::string(768, ',') +
+                   bytes({2, 1, ',', 0}) + image(0, 0x40, 16, 0)),
+       false, kTooWide},
+      // The loader takes a graphic control extension's first sub-block even
+      // when it is empty, and the next one, which here holds a decoy descriptor.
+      {"behind an empty first sub-block of a graphic control extension",
+       beforeImage(bytes({'!', 0xf9, 0, 10}) + image(16, 0, 16, 0).substr(0, 10) + bytes({0}) +
+                   image(0, 0x40, 16, 0)),
+       false, kTooWide},
+      {"not a GIF", "<html>" + sizedGif(16384, 16, 16, 16), false, ""},
+      {"cut inside the screen descriptor", sizedGif(16384, 16, 16, 16).substr(0, 11), false, ""},
+      {"a global colour table longer than the file", gif.substr(0, 10) + "\x87", false, ""},
+      // The loader reads on forever in both.
+      {"a comment sub-block longer than the file", beforeImage(bytes({'!', 0xfe, 200, 'a'})), false,
+       ""},
+      {"cut inside the first image's data", gif.substr(0, gif.size() - 3), false, ""},
+      {"a descriptor cut short", sizedGif(16, 16, 16384, 16).substr(0, 27), false, ""},
+      {"no image before the trailer", gif.substr(0, 19) + ";" + gif.substr(27), false, ""},
+      {"an LZW code size over 12",
+       beforeImage(bytes({',', 0, 0, 0, 0, 3, 0, 2, 0, 0, 13, 1, 0, 0})), false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifCheck got = checkGif(c.mem);
+    EXPECT_EQ(got.decodable, c.decodable);
+    EXPECT_EQ(got.why, c.why);
+    if (!c.decodable) {
+      EXPECT_EQ(decode(c.mem), nullptr);
+    }
+  }
+}
+
+TEST(CheckGif, TheLargestPictureThatFitsDecodes) {
+  SurfacePtr s = decode(sizedGif(8192, 2048, 8192, 2048));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 8192);
+  EXPECT_EQ(s->h, 2048);
 }
 
 }  // namespace

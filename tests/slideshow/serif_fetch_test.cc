@@ -284,6 +284,27 @@ TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   EXPECT_EQ(s.error, 0u);
 }
 
+TEST(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
+  FakeService svc;
+  svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});
+  svc.set("/images/cache/bomb.gif", ok(sizedGif(65535, 65535, 65535, 65535)));
+  FakeClock clock(1000);
+  ProbeSerif s(clock, kHost, svc.port());
+
+  CaptureStdout();
+  ImagePtr bomb = s.search();
+  ImagePtr good = s.search();
+  EXPECT_EQ(GetCapturedStdout(),
+            "/seriflist/?page=1\n/images/cache/bomb.gif\n"
+            "/images/cache/bomb.gif: picture of 65535 x 65535 pixels is too large to show\n"
+            "/images/cache/g.gif\n");
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_EQ(bomb->surf, nullptr);
+  EXPECT_EQ(bomb->gif, sizedGif(65535, 65535, 65535, 65535));  // still there to save
+  ASSERT_NE(good, nullptr);
+  EXPECT_NE(good->surf, nullptr);
+}
+
 TEST(SerifRun, TheFirstPassFetchesAtOnce) {
   FakeService svc;
   svc.page(1, {{"one", "/images/cache/1.gif"}});

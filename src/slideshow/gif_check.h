@@ -1,0 +1,46 @@
+// Reading a GIF file's blocks before anything decodes it.
+//
+// SDL_image's GIF loader (1.2.12) trusts the file: it makes the surface for
+// the first image it meets without looking at the size (a side of 16384
+// pixels or more makes SDL refuse the surface, and a side of 0 leaves it
+// without pixels; the loader writes through the missing pointer either way),
+// and on a file that ends inside a run of sub-blocks it reads on forever. The
+// walk here reads the blocks the way that loader does (stray bytes between
+// blocks passed over one by one, the first sub-block of a graphic control
+// extension taken even when it is the empty one), so the image the loader
+// would decode is one the walk has checked, and the loader gets a file only
+// when it will finish that image inside the bytes it has.
+#ifndef ORVANE_SLIDESHOW_GIF_CHECK_H_
+#define ORVANE_SLIDESHOW_GIF_CHECK_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The largest picture the slideshow decodes: each side at most 8192 pixels and
+// at most 16 M pixels in all.
+inline constexpr std::uint32_t kMaxPictureSide = 8192;
+inline constexpr std::uint32_t kMaxPictureArea = 16 * 1024 * 1024;
+
+struct GifCheck {
+  // The loader may be given the file: header, logical screen descriptor,
+  // global colour table, the extensions before the first image and that
+  // image (descriptor, local colour table, LZW code size of at most 12, data
+  // sub-blocks up to the empty one) are all there, and no size is out of
+  // bounds.
+  bool decodable = false;
+  // Why the file is not decoded when a size says so, else empty: "picture of
+  // 16384 x 16 pixels is too large to show" (the screen or any image over the
+  // bounds above), "picture of 0 x 2 pixels is empty" (an image with a side of
+  // 0). Bytes that are no GIF or end early are not decodable and have no text.
+  std::string why;
+};
+
+// Walks `mem` from the header to the trailer or the end of the bytes: the
+// logical screen, the global colour table, extensions with their sub-blocks,
+// every image descriptor with its local colour table and LZW sub-blocks. No
+// length is trusted before the bytes are there. Linear in the number of blocks;
+// allocates only the text. Thread-safe.
+GifCheck checkGif(std::string_view mem);
+
+#endif  // ORVANE_SLIDESHOW_GIF_CHECK_H_
