@@ -31,3 +31,14 @@ bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp) {
   i += len;
   return true;
 }
+
+std::size_t utf8Prefix(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text.size();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < max;) {
+    char32_t cp;
+    if (!decodeUtf8(text, i, cp)) ++i;
+    if (i <= max) end = i;
+  }
+  return end;
+}

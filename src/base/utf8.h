@@ -1,5 +1,6 @@
 // Decoding UTF-8, strictly: no overlong forms, no surrogates, nothing above
-// U+10FFFF. Shared by the URI encoder and the X11 clipboard.
+// U+10FFFF. Shared by the URI encoder, the X11 clipboard and the places that
+// shorten text.
 #ifndef ORVANE_BASE_UTF8_H_
 #define ORVANE_BASE_UTF8_H_
 
@@ -10,5 +11,10 @@
 // moves `i` past it and returns true; on a byte that starts no valid sequence
 // returns false and leaves `i` and `cp` alone. i must be < text.size().
 bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp);
+
+// The length of the longest start of `text` of at most `max` bytes that ends
+// between two characters: a valid sequence is kept whole or left out whole;
+// a byte that starts none counts as one character of its own.
+std::size_t utf8Prefix(std::string_view text, std::size_t max);
 
 #endif  // ORVANE_BASE_UTF8_H_

@@ -3,9 +3,12 @@
 #include <re2/re2.h>
 #include <string.h>
 
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "base/config.h"
+#include "base/utf8.h"
 
 std::string scrapePattern(std::string_view host) {
   std::string p = "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://";
@@ -40,12 +43,47 @@ Scraper::Scraper(std::string_view host)
 
 Scraper::~Scraper() = default;
 
+namespace {
+
+// Collects the matches of one page in order: the first `most` as links, each
+// title cut, the rest only counted.
+class Collector {
+ public:
+  explicit Collector(std::size_t most) : most_(most) {}
+
+  bool full() const { return page_.links.size() == most_; }
+  void take(std::string_view title, std::string_view path) {
+    if (full()) {
+      ++page_.dropped;
+      return;
+    }
+    page_.links.push_back(
+        {std::string(title.substr(0, utf8Prefix(title, kMaxTitleBytes))), std::string(path)});
+  }
+  ScrapedPage result() { return std::move(page_); }
+
+ private:
+  const std::size_t most_;
+  ScrapedPage page_;
+};
+
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
 std::vector<ScrapedLink> Scraper::scrapeWithPattern(std::string_view page) const {
-  std::vector<ScrapedLink> links;
+  return scrapeWithPattern(page, kAll).links;
+}
+
+ScrapedPage Scraper::scrapeWithPattern(std::string_view page, std::size_t most) const {
+  Collector got(most);
   re2::StringPiece rest(page.data(), page.size());
-  ScrapedLink l;
-  while (RE2::FindAndConsume(&rest, *re_, &l.title, &l.path)) links.push_back(l);
-  return links;
+  re2::StringPiece title, path;
+  while (!got.full() && RE2::FindAndConsume(&rest, *re_, &title, &path))
+    got.take({title.data(), title.size()}, {path.data(), path.size()});
+  // Counting needs no submatches, which spares RE2 its slower engines.
+  while (RE2::FindAndConsume(&rest, *re_)) got.take({}, {});
+  return got.result();
 }
 
 namespace {
@@ -83,11 +121,11 @@ std::size_t findOpen(std::string_view page, std::size_t from) {
 // wants " - Hatena Serif\"" to have been its last bytes; the host's dots match
 // any byte but a line feed, as RE2's dot does; "[/a-zA-Z0-9]+" cannot run
 // into "\.gif".
-bool Scraper::matchAt(std::string_view page, std::size_t at, ScrapedLink& l,
-                      std::size_t& end) const {
-  const std::size_t title = at + kOpen.size();
-  const std::size_t quote = page.find('"', title);
-  if (quote == std::string_view::npos || quote - title <= kTitleEnd.size()) return false;
+bool Scraper::matchAt(std::string_view page, std::size_t at, std::string_view& title,
+                      std::string_view& path, std::size_t& end) const {
+  const std::size_t titleAt = at + kOpen.size();
+  const std::size_t quote = page.find('"', titleAt);
+  if (quote == std::string_view::npos || quote - titleAt <= kTitleEnd.size()) return false;
   if (page.compare(quote - kTitleEnd.size(), kTitleEnd.size(), kTitleEnd) != 0) return false;
   std::size_t i = quote;
   if (!literalAt(page, i, kSrc)) return false;
@@ -97,32 +135,36 @@ bool Scraper::matchAt(std::string_view page, std::size_t at, ScrapedLink& l,
     const char c = page[i++];
     if (h == '.' ? c == '\n' : c != h) return false;
   }
-  const std::size_t path = i;
+  const std::size_t pathAt = i;
   if (!literalAt(page, i, kCache)) return false;
   i += kCache.size();
   const std::size_t run = i;
   while (i < page.size() && pathChar(static_cast<unsigned char>(page[i]))) ++i;
   if (i == run || !literalAt(page, i, kGif)) return false;
   end = i + kGif.size();
-  l.title.assign(page.data() + title, quote - kTitleEnd.size() - title);
-  l.path.assign(page.data() + path, end - path);
+  title = page.substr(titleAt, quote - kTitleEnd.size() - titleAt);
+  path = page.substr(pathAt, end - pathAt);
   return true;
 }
 
 std::vector<ScrapedLink> Scraper::scrape(std::string_view page) const {
-  if (!scan_) return scrapeWithPattern(page);
-  std::vector<ScrapedLink> links;
-  ScrapedLink l;
+  return scrape(page, kAll).links;
+}
+
+ScrapedPage Scraper::scrape(std::string_view page, std::size_t most) const {
+  if (!scan_) return scrapeWithPattern(page, most);
+  Collector got(most);
+  std::string_view title, path;
   std::size_t end = 0;
   for (std::size_t at = findOpen(page, 0); at != std::string_view::npos;) {
-    if (matchAt(page, at, l, end)) {
-      links.push_back(l);
+    if (matchAt(page, at, title, path, end)) {
+      got.take(title, path);
       at = findOpen(page, end);
     } else {
       at = findOpen(page, at + 1);
     }
   }
-  return links;
+  return got.result();
 }
 
 const Scraper& serviceScraper() {

@@ -13,9 +13,12 @@
 // and from there the pattern is deterministic (the title runs to the next
 // double quote, the path's characters exclude the dot). Both ways run in time
 // linear in the page, so no page, however long or hostile, makes it slow or deep.
+// Either way a title is cut to its first 1024 bytes, between two characters
+// (base/utf8.h, utf8Prefix): the text renderer draws a title on the stack.
 #ifndef ORVANE_SLIDESHOW_SCRAPE_H_
 #define ORVANE_SLIDESHOW_SCRAPE_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,9 +30,19 @@ class RE2;
 
 struct ScrapedLink {
   std::string title;  // the alt value before the " - Hatena Serif" that ends it, bytes unchanged
+                      // but cut to kMaxTitleBytes
   std::string path;   // from the first slash of the path up to and including ".gif"
 
   bool operator==(const ScrapedLink& o) const { return title == o.title && path == o.path; }
+};
+
+// The most of a title kept, in bytes.
+inline constexpr std::size_t kMaxTitleBytes = 1024;
+
+// The links of a page up to a number, and how many matched beyond it.
+struct ScrapedPage {
+  std::vector<ScrapedLink> links;
+  std::size_t dropped = 0;
 };
 
 // The pattern text for `host`, inserted without escaping.
@@ -48,13 +61,17 @@ class Scraper {
 
   // Every non-overlapping match in `page`, left to right, in page order.
   std::vector<ScrapedLink> scrape(std::string_view page) const;
+  // The first `most` of them; the matches after those are only counted.
+  ScrapedPage scrape(std::string_view page, std::size_t most) const;
 
   // The same through RE2 alone: what scrape() must agree with, and what it
   // runs for a host the scanner does not take.
   std::vector<ScrapedLink> scrapeWithPattern(std::string_view page) const;
+  ScrapedPage scrapeWithPattern(std::string_view page, std::size_t most) const;
 
  private:
-  bool matchAt(std::string_view page, std::size_t at, ScrapedLink& l, std::size_t& end) const;
+  bool matchAt(std::string_view page, std::size_t at, std::string_view& title,
+               std::string_view& path, std::size_t& end) const;
 
   std::unique_ptr<re2::RE2> re_;
   std::string host_;

@@ -58,8 +58,13 @@ ImagePtr Serif::search() {
     // The counter moves on only once the page has come back with pictures:
     // a failed request or an empty page is asked for again.
     const int32_t next = page + 1;
-    const std::string c = http_get("/seriflist/?page=" + std::to_string(next));
-    for (ScrapedLink& l : scraper_->scrape(c))
+    const std::string list = "/seriflist/?page=" + std::to_string(next);
+    const std::string c = http_get(list);
+    ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
+    if (found.dropped != 0)
+      consoleLine(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
+                  std::to_string(found.dropped) + " dropped");
+    for (ScrapedLink& l : found.links)
       images.push_back(makeImage(std::move(l.title), std::move(l.path)));
     if (images.empty()) {
       error = clock.ticks();

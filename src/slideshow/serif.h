@@ -19,7 +19,8 @@
 //
 // Where the pictures come from: search() pages through the list pages
 // (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
-// in page order and downloads one queued picture per call. A page is asked
+// in page order (at most 1000 of a page; the rest are dropped with a console
+// line) and downloads one queued picture per call. A page is asked
 // for only when the queue is empty; the counter moves on only when a page
 // yielded pictures, so a failed or empty page is asked for again (an empty
 // one after a 30 s back-off, which also sets the lasting "ERROR" until a
@@ -28,6 +29,7 @@
 #define ORVANE_SLIDESHOW_SERIF_H_
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -98,6 +100,8 @@ class Serif : public Thread {
   static constexpr uint32_t kMsgTime = 500;    // ms a message stays the status
   static constexpr uint32_t kPassDelay = 100;  // ms the loop sleeps per pass
   static constexpr uint32_t kBackOff = 30000;  // ms without requests after an empty list page
+  static constexpr std::size_t kMaxPagePictures =
+      1000;  // taken from one list page, the rest dropped
 
   // One GET of `p` through `h`: writes `p` as a console line, marks the
   // request as loading, and returns the response's body whatever its status.

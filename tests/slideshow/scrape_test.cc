@@ -80,9 +80,20 @@ std::vector<Case> cases() {
       {"very long alt without an end, then a link",
        "<img alt=\"" + longAlt + tag("after - Hatena Serif", src("/images/cache/z.gif")),
        {{"after", "/images/cache/z.gif"}}},
-      {"very long title",
+      {"very long title: its first 1024 bytes",
        tag(longAlt + " - Hatena Serif", src("/images/cache/l.gif")),
-       {{longAlt, "/images/cache/l.gif"}}},
+       {{longAlt.substr(0, 1024), "/images/cache/l.gif"}}},
+      {"a title of 1024 bytes stays whole",
+       tag(std::string(1021, 'a') + "\xe3\x81\x82 - Hatena Serif", src("/images/cache/l.gif")),
+       {{std::string(1021, 'a') + "\xe3\x81\x82", "/images/cache/l.gif"}}},
+      {"a character across byte 1024 is left out whole",
+       tag(std::string(1022, 'a') + "\xe3\x81\x82"
+                                    "b - Hatena Serif",
+           src("/images/cache/l.gif")),
+       {{std::string(1022, 'a'), "/images/cache/l.gif"}}},
+      {"bytes that are no UTF-8 count one each",
+       tag(std::string(1022, 'a') + "\xe3\x81\xff\xff - Hatena Serif", src("/images/cache/l.gif")),
+       {{std::string(1022, 'a') + "\xe3\x81", "/images/cache/l.gif"}}},
   };
 }
 
@@ -91,12 +102,36 @@ TEST(Scraper, Table) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     std::vector<ScrapedLink> got = s.scrape(c.page);
+    EXPECT_TRUE(s.scrapeWithPattern(c.page) == got);
     ASSERT_EQ(got.size(), c.want.size());
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].title.size(), c.want[i].title.size()) << "link " << i;
       EXPECT_TRUE(got[i].title == c.want[i].title) << "link " << i;
       EXPECT_EQ(got[i].path, c.want[i].path) << "link " << i;
     }
+  }
+}
+
+TEST(Scraper, AtMostSoManyLinksTheRestCounted) {
+  const Scraper s(kHost);
+  std::string page;
+  for (int i = 0; i < 5; ++i)
+    page += tag("t" + std::to_string(i) + " - Hatena Serif",
+                src("/images/cache/" + std::to_string(i) + ".gif"));
+  const struct {
+    size_t most, links, dropped;
+  } cases[] = {{0, 0, 5}, {3, 3, 2}, {5, 5, 0}, {9, 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.most);
+    ScrapedPage got = s.scrape(page, c.most);
+    ScrapedPage pattern = s.scrapeWithPattern(page, c.most);
+    EXPECT_EQ(pattern.links, got.links);
+    EXPECT_EQ(pattern.dropped, got.dropped);
+    ASSERT_EQ(got.links.size(), c.links);
+    EXPECT_EQ(got.dropped, c.dropped);
+    for (size_t i = 0; i < got.links.size(); ++i)
+      EXPECT_EQ(got.links[i], (ScrapedLink{"t" + std::to_string(i),
+                                           "/images/cache/" + std::to_string(i) + ".gif"}));
   }
 }
 

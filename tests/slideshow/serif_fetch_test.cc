@@ -284,6 +284,25 @@ TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   EXPECT_EQ(s.error, 0u);
 }
 
+TEST(SerifSearch, AListPageGivesAtMostAThousandPictures) {
+  FakeService svc;
+  Links links;
+  for (int i = 0; i < 1003; ++i)
+    links.push_back({"t" + std::to_string(i), "/images/cache/" + std::to_string(i) + ".gif"});
+  svc.page(1, links);
+  FakeClock clock(1000);
+  ProbeSerif s(clock, kHost, svc.port());
+
+  CaptureStdout();
+  ImagePtr first = s.search();
+  EXPECT_EQ(GetCapturedStdout(),
+            "/seriflist/?page=1\n/seriflist/?page=1: 1000 pictures taken, 3 dropped\n"
+            "/images/cache/0.gif\n");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->title, "t0");
+  EXPECT_EQ(s.queued(), 999u);
+}
+
 TEST(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   FakeService svc;
   svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});

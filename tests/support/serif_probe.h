@@ -20,6 +20,9 @@ struct ProbeSerif : Serif {
   using Serif::stop;
   using Serif::swapCur;
 
+  // Pictures found and not yet downloaded.
+  size_t queued() const { return images.size(); }
+
   void setMsg(std::string m) override {
     msgs.push_back(m);
     Serif::setMsg(std::move(m));
