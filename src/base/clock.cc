@@ -1,3 +1,11 @@
 #include "base/clock.h"
 
+#include <chrono>
+
+#include "base/event.h"
+
 Clock::~Clock() = default;
+
+bool Clock::waitFor(uint32_t ms, Event& wake) {
+  return wake.waitFor(std::chrono::milliseconds(ms));
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class Event;
+
 class Clock {
  public:
   virtual ~Clock();
@@ -17,6 +19,12 @@ class Clock {
 
   // Blocks the calling thread for about `ms` milliseconds. Thread-safe.
   virtual void delay(uint32_t ms) = 0;
+
+  // Blocks the calling thread for about `ms` milliseconds or until `wake` is
+  // set, whichever comes first; returns whether `wake` is set. This one waits
+  // on the steady clock (base/event.h), which runs with SDL's ticks; a fake
+  // clock moves its own time instead. Thread-safe.
+  virtual bool waitFor(uint32_t ms, Event& wake);
 };
 
 #endif  // ORVANE_BASE_CLOCK_H_

@@ -1,6 +1,7 @@
 // A clock for tests: time stands still until the test moves it or someone
-// delays, and delay() returns at once after advancing the time by its
-// argument. Thread-safe, so a fetcher thread can run over it.
+// waits, and delay() and waitFor() return at once after advancing the time by
+// their argument (waitFor not at all when its event is set already).
+// Thread-safe, so a fetcher thread can run over it.
 #ifndef ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_
 #define ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "base/clock.h"
+#include "base/event.h"
 
 class FakeClock : public Clock {
  public:
@@ -18,15 +20,23 @@ class FakeClock : public Clock {
     now_ += ms;
     ++delays_;
   }
+  bool waitFor(uint32_t ms, Event& wake) override {
+    if (wake.isSet()) return true;
+    now_ += ms;
+    ++waits_;
+    return wake.isSet();
+  }
 
   void set(uint32_t t) { now_ = t; }
   void advance(uint32_t ms) { now_ += ms; }
-  // How many times delay() was called.
+  // How many times delay() was called, and waitFor() waited.
   uint32_t delays() const { return delays_; }
+  uint32_t waits() const { return waits_; }
 
  private:
   std::atomic<uint32_t> now_;
   std::atomic<uint32_t> delays_{0};
+  std::atomic<uint32_t> waits_{0};
 };
 
 #endif  // ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_

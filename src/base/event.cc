@@ -1,0 +1,15 @@
+#include "base/event.h"
+
+void Event::set() {
+  {
+    // Under the lock, so that a wait between its check and its sleep cannot miss it.
+    std::lock_guard<std::mutex> lock(mu_);
+    set_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool Event::waitFor(std::chrono::milliseconds t) {
+  std::unique_lock<std::mutex> lock(mu_);
+  return cv_.wait_for(lock, t, [this] { return set_.load(); });
+}
