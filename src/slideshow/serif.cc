@@ -1,5 +1,14 @@
+// The fetcher loop. run() alternates pass() and a wait on the clock that
+// end() cuts short (Clock::waitFor on `ended`). A pass does nothing while a
+// back-off is under way; otherwise, when a picture is due, search() takes the
+// next one from the queue, refilling the queue from the next list page first,
+// and the result is swapped in. A failure escapes search() to the guard in
+// pass(), which prints it, counts it and sets the back-off; whether it was a
+// list page (`listing`) and unreadable (HttpError) decides whether the page
+// is skipped. Any response that arrives resets the count.
 #include "slideshow/serif.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -7,6 +16,12 @@
 #include "base/console.h"
 #include "slideshow/decode.h"
 #include "slideshow/gif_check.h"
+
+namespace {
+
+std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n); }
+
+}  // namespace
 
 Serif::Serif(Clock& clock, std::string host, int port)
     : clock(clock),
@@ -23,43 +38,77 @@ Serif::~Serif() {
 }
 
 int Serif::run() {
-  uint32_t prevTicks = 0;  // clock time of the last swap
-  while (!done) {
-    try {
-      uint32_t ticks = clock.ticks();
-      // `cur` is written on this thread only, so reading it here needs no lock.
-      if (!stop && (!cur || prevTicks + static_cast<uint32_t>(speed) < ticks)) {
-        // Dropping the replaced picture frees its surface and bytes, at once
-        // or when the frame that holds it ends.
-        swapCur(search()).reset();
-        prevTicks = clock.ticks();
-      }
-    } catch (const std::exception& e) {
-      consoleLine(e.what());
-    } catch (...) {
-      consoleLine("unknown error");
-    }
-    clock.delay(kPassDelay);
-  }
+  while (!ended.isSet()) clock.waitFor(pass(), ended);
   return 0;
+}
+
+uint32_t Serif::backOffLeft() {
+  // Clock times wrap: what is left is a signed difference.
+  const int32_t left = static_cast<int32_t>(retryAt - clock.ticks());
+  return failures != 0 && left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
+uint32_t Serif::pass() {
+  if (uint32_t left = backOffLeft()) return left;
+  try {
+    uint32_t ticks = clock.ticks();
+    // `cur` is written on this thread only, so reading it here needs no lock.
+    if (!stop && (!cur || swapped + static_cast<uint32_t>(speed) < ticks)) {
+      // Dropping the replaced picture frees its surface and bytes, at once
+      // or when the frame that holds it ends.
+      swapCur(search()).reset();
+      swapped = clock.ticks();
+    }
+  } catch (const HttpError& e) {
+    failed(e.what(), true);
+  } catch (const std::exception& e) {
+    failed(e.what(), false);
+  } catch (...) {
+    failed("unknown error", false);
+  }
+  if (uint32_t left = backOffLeft()) return left;
+  return kPassDelay;
+}
+
+void Serif::failed(const char* what, bool unreadable) {
+  consoleLine(what);
+  failing = true;
+  failures = std::min(failures + 1, 16u);  // far past the longest wait; no overflow
+  retryAt = clock.ticks() + std::min(kFirstRetry << (failures - 1), kLastRetry);
+  if (listing && unreadable && ++pageTries == kPageTries) {
+    ++page;
+    pageTries = 0;
+    consoleLine(listPath(page) + ": skipped after " + std::to_string(kPageTries) +
+                " unreadable responses");
+  }
 }
 
 std::string Serif::http_get(const std::string& p) {
   consoleLine(p);
   loading = clock.ticks();
+  // However the request ends, it is no longer under way.
+  struct Done {
+    std::atomic<uint32_t>& loading;
+    ~Done() { loading = 0; }
+  } done{loading};
   HttpResponse res = h->get(p);
-  loading = 0;
+  failures = 0;
+  failing = false;
   return std::move(res.messageBody);
 }
 
 ImagePtr Serif::search() {
+  listing = false;
   if (error != 0 && clock.ticks() < error + kBackOff) return nullptr;
   if (images.empty()) {
     // The counter moves on only once the page has come back with pictures:
     // a failed request or an empty page is asked for again.
     const int32_t next = page + 1;
-    const std::string list = "/seriflist/?page=" + std::to_string(next);
+    const std::string list = listPath(next);
+    listing = true;
     const std::string c = http_get(list);
+    listing = false;
+    pageTries = 0;
     ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
     if (found.dropped != 0)
       consoleLine(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
@@ -98,7 +147,7 @@ ImagePtr Serif::swapCur(ImagePtr c) {
 }
 
 void Serif::end() {
-  done = true;
+  ended.set();
   h->interrupt();
 }
 
@@ -130,7 +179,7 @@ std::string Serif::status() {
   uint32_t now = clock.ticks();
   if (now < msgTicks + kMsgTime) return msg;
   if (stop) return "PAUSE";
-  if (error != 0) return "ERROR";
+  if (error != 0 || failing) return "ERROR";
   if (uint32_t began = loading; began != 0)
     return "LOADING" + std::string((now - began) / 100 % 10, '.');
   return {};

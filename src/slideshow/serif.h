@@ -3,15 +3,15 @@
 // Two threads use a Serif. The display thread constructs it, calls start()
 // once, then every frame get() and status(), on keys flipStop(), speedUp(),
 // speedDown() and setMsg(), and at the end end() and wait(). The fetcher
-// thread runs run(), which alone touches the page counter and the queue and
-// swaps the current picture.
+// thread runs run(), which alone touches the page counter, the queue and the
+// failure count and swaps the current picture.
 //
 // Shared between the two are single values, each read and written whole:
-// `done`, `stop`, `speed` (written by the display thread), `loading`,
-// `error` (written by the fetcher) and `cur` (swapped by the fetcher under
-// `curMu`, read through get()). No ordering among them is needed: a change
-// is seen by the other thread at its next pass or frame. `msg` and
-// `msgTicks` belong to the display thread alone.
+// `ended` (set by the display thread), `stop`, `speed` (written by the
+// display thread), `loading`, `error`, `failing` (written by the fetcher) and
+// `cur` (swapped by the fetcher under `curMu`, read through get()). No
+// ordering among them is needed: a change is seen by the other thread at its
+// next pass or frame. `msg` and `msgTicks` belong to the display thread alone.
 //
 // The picture get() hands out is shared (see image.h): the fetcher releases
 // a replaced picture by dropping its reference, so the frame that took it
@@ -20,11 +20,17 @@
 // Where the pictures come from: search() pages through the list pages
 // (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
 // in page order (at most 1000 of a page; the rest are dropped with a console
-// line) and downloads one queued picture per call. A page is asked
-// for only when the queue is empty; the counter moves on only when a page
-// yielded pictures, so a failed or empty page is asked for again (an empty
-// one after a 30 s back-off, which also sets the lasting "ERROR" until a
-// page yields pictures again).
+// line) and downloads one queued picture per call. A page is asked for only
+// when the queue is empty; the counter moves on only when a page yielded
+// pictures, so a failed or empty page is asked for again (an empty one after
+// a 30 s back-off, which also sets the lasting "ERROR" until a page yields
+// pictures again). A list page whose response arrives but cannot be read
+// (HttpError) three times is skipped with a console line; one that cannot be
+// fetched at all (connect, reset, time-out) is asked for again until it comes.
+//
+// Manners: after a failed request the fetcher waits 1 s, doubling with each
+// further failure in a row up to 30 s, and shows "ERROR" until a request
+// succeeds again.
 #ifndef ORVANE_SLIDESHOW_SERIF_H_
 #define ORVANE_SLIDESHOW_SERIF_H_
 
@@ -38,6 +44,7 @@
 
 #include "base/clock.h"
 #include "base/config.h"
+#include "base/event.h"
 #include "base/thread.h"
 #include "http/http11.h"
 #include "slideshow/image.h"
@@ -55,19 +62,17 @@ class Serif : public Thread {
   // Ends the thread and waits for it, if the owner has not done so.
   ~Serif() override;
 
-  // Thread body: one pass about every 100 ms until end() is called. Returns 0.
-  // A pass fetches the next picture (search) when none is current or the
-  // interval has passed since the last swap, unless paused; it swaps it in
-  // even when there is none, and drops the replaced one. A failure's text is
-  // written as one console line and the next pass tries again.
+  // Thread body: pass() and the wait it asks for, until end() is called,
+  // which also ends the wait under way at once. Returns 0.
   int run() override;
 
   // The current picture, or null. Thread-safe.
   virtual ImagePtr get();
 
   // Asks the thread to leave its loop before its next pass; does not wait.
-  // A request in progress fails at once (the client is interrupted), so
-  // wait() is not held up by a stalled server. Thread-safe.
+  // The loop's wait ends at once and a request in progress fails at once
+  // (the client is interrupted), so wait() is held up neither by a pause nor
+  // by a stalled server. Thread-safe.
   virtual void end();
 
   // Pauses or resumes the slideshow.
@@ -88,25 +93,37 @@ class Serif : public Thread {
   virtual void setMsg(std::string m);
 
   // The status line for this frame, possibly empty: a message within its
-  // 500 ms, else "PAUSE", else "ERROR", else "LOADING" with 0 to 9 dots
-  // (one more each 100 ms of the request under way), else empty.
-  // Display thread only.
+  // 500 ms, else "PAUSE", else "ERROR" (after an empty list page, or since
+  // the last request failed), else "LOADING" with 0 to 9 dots (one more each
+  // 100 ms of the request under way), else empty. Display thread only.
   virtual std::string status();
 
  protected:
   static constexpr int32_t kStartSpeed = 10000;  // ms between pictures at start
   static constexpr int32_t kSpeedStep = 1000;
   static constexpr int32_t kSpeedFloor = 5000;
-  static constexpr uint32_t kMsgTime = 500;    // ms a message stays the status
-  static constexpr uint32_t kPassDelay = 100;  // ms the loop sleeps per pass
-  static constexpr uint32_t kBackOff = 30000;  // ms without requests after an empty list page
+  static constexpr uint32_t kMsgTime = 500;      // ms a message stays the status
+  static constexpr uint32_t kPassDelay = 100;    // ms the loop waits after a pass
+  static constexpr uint32_t kBackOff = 30000;    // ms without requests after an empty list page
+  static constexpr uint32_t kFirstRetry = 1000;  // ms without requests after a failed one
+  static constexpr uint32_t kLastRetry = 30000;  // the most that doubles to
+  static constexpr int kPageTries = 3;           // unreadable responses before a page is skipped
+
+  // One pass of the loop, inside its guard: unless a back-off is under way,
+  // fetches the next picture (search) when none is current or the interval
+  // has passed since the last swap, unless paused, and swaps it in even when
+  // there is none, dropping the replaced one. A failure's text is written as
+  // one console line and starts or lengthens the back-off; the third
+  // unreadable response of a list page skips it. Returns how long to wait
+  // before the next pass: the rest of the back-off, else 100 ms. Fetcher thread.
+  uint32_t pass();
   static constexpr std::size_t kMaxPagePictures =
       1000;  // taken from one list page, the rest dropped
 
   // One GET of `p` through `h`: writes `p` as a console line, marks the
-  // request as loading, and returns the response's body whatever its status.
-  // The client's failures pass through; `loading` then keeps its start time.
-  // Fetcher thread.
+  // request as loading while it runs, and returns the response's body
+  // whatever its status; a response ends the back-off. The client's failures
+  // pass through. Fetcher thread.
   virtual std::string http_get(const std::string& p);
 
   // The next picture, downloaded and decoded (its surface null when the bytes
@@ -126,9 +143,15 @@ class Serif : public Thread {
   std::deque<ImagePtr> images;  // found and not yet shown, page order; fetcher only
   ImagePtr cur;                 // the current picture; guarded by curMu
   std::mutex curMu;
-  std::atomic<bool> done{false};     // the end of the thread has been requested
+  Event ended;                       // the end of the thread has been requested
   std::atomic<uint32_t> loading{0};  // clock time the request under way began; 0: none
   std::atomic<uint32_t> error{0};    // clock time a list page last came back empty; 0: never
+  std::atomic<bool> failing{false};  // the last request failed
+  uint32_t failures = 0;             // failed requests in a row; fetcher only
+  uint32_t retryAt = 0;              // clock time the back-off ends; fetcher only
+  int pageTries = 0;                 // unreadable responses of list page page + 1; fetcher only
+  bool listing = false;              // the request under way is for a list page; fetcher only
+  uint32_t swapped = 0;              // clock time of the last swap; fetcher only
   std::atomic<bool> stop{false};     // paused
   std::string msg;                   // last message for the status line; display only
   uint32_t msgTicks = 0;             // clock time msg was set; display only
@@ -136,6 +159,11 @@ class Serif : public Thread {
 
  private:
   void postSpeed();
+  // What is left of the back-off in ms; 0 when none is under way.
+  uint32_t backOffLeft();
+  // A failed request: its text as a console line, the back-off, the skip of
+  // a list page that came back unreadable too often.
+  void failed(const char* what, bool unreadable);
 
   std::unique_ptr<Scraper> ownScraper_;  // for a host other than serviceHost
   const Scraper* scraper_;               // the links of `host`

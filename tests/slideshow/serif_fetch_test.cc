@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -104,19 +105,20 @@ class FakeService {
   LoopbackServer server_;  // last: its threads use the members above
 };
 
-// A FakeClock whose delay() waits for the test's go-ahead, so the test decides
-// how many passes the fetcher loop makes. After open() every delay goes through.
+// A FakeClock whose waitFor() waits for the test's go-ahead, so the test
+// decides how many passes the fetcher loop makes. After open() every wait goes
+// through. A wait sees its event set only at a step or at open().
 class SteppedClock : public FakeClock {
  public:
   using FakeClock::FakeClock;
 
-  void delay(uint32_t ms) override {
+  bool waitFor(uint32_t ms, Event& wake) override {
     std::unique_lock<std::mutex> lock(mu_);
     ++arrived_;
     changed_.notify_all();
     changed_.wait(lock, [&] { return open_ || permits_ > 0; });
     if (!open_) --permits_;
-    FakeClock::delay(ms);
+    return FakeClock::waitFor(ms, wake);
   }
 
   // Lets `n` more delays through.
@@ -239,7 +241,7 @@ TEST(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
     EXPECT_STREQ(e.what(), "not enough data in stream");
   }
   EXPECT_EQ(s.page, 0);
-  EXPECT_EQ(s.loading, 1000u);  // the failed request's start: still "LOADING"
+  EXPECT_EQ(s.loading, 0u);  // no request under way
   EXPECT_EQ(s.error, 0u);
 
   // A picture whose download fails is lost; the next call takes the next one.
@@ -324,6 +326,85 @@ TEST(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   EXPECT_NE(good->surf, nullptr);
 }
 
+const Reply kReset{"", Reply::kReset};                                        // no response at all
+const Reply kUnreadable{"HTTP/1.1 200 OK\r\nbroken\r\n\r\n", Reply::kClose};  // HttpError
+
+TEST(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
+  FakeService svc;
+  svc.set("/seriflist/?page=1", kReset);
+  FakeClock clock(1000);
+  ProbeSerif s(clock, kHost, svc.port());
+
+  CaptureStdout();
+  size_t asked = 0;
+  for (uint32_t wait : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
+    SCOPED_TRACE(wait);
+    EXPECT_EQ(s.pass(), wait);
+    EXPECT_EQ(svc.server().requests().size(), ++asked);
+    EXPECT_EQ(s.status(), "ERROR");
+    // No request before the back-off is over; each pass asks for the rest of it.
+    clock.advance(wait - 1);
+    EXPECT_EQ(s.pass(), 1u);
+    EXPECT_EQ(svc.server().requests().size(), asked);
+    clock.advance(1);
+  }
+  // An outage skips no page: every request was for page 1.
+  EXPECT_EQ(svc.targets(), std::vector<std::string>(7, "/seriflist/?page=1"));
+  EXPECT_EQ(s.page, 0);
+  // Two lines a failure: the request and why it failed.
+  const std::string out = GetCapturedStdout();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 14);
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "/seriflist/?page=1\n");
+
+  // A response ends the back-off and the "ERROR"; the next failure starts again at 1 s.
+  svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
+  svc.set("/images/cache/2.gif", kReset);
+  CaptureStdout();
+  EXPECT_EQ(s.pass(), 100u);
+  EXPECT_EQ(s.status(), "");
+  ASSERT_NE(s.get(), nullptr);
+  clock.advance(10001);
+  EXPECT_EQ(s.pass(), 1000u);
+  EXPECT_EQ(s.status(), "ERROR");
+  GetCapturedStdout();
+}
+
+TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
+  FakeService svc;
+  svc.set("/seriflist/?page=1", kUnreadable);
+  svc.page(2, {{"two", "/images/cache/2.gif"}});
+  FakeClock clock(1000);
+  ProbeSerif s(clock, kHost, svc.port());
+
+  CaptureStdout();
+  // Unreadable, not fetched at all (does not count), unreadable twice more.
+  EXPECT_EQ(s.pass(), 1000u);
+  svc.set("/seriflist/?page=1", kReset);
+  clock.advance(1000);
+  EXPECT_EQ(s.pass(), 2000u);
+  svc.set("/seriflist/?page=1", kUnreadable);
+  clock.advance(2000);
+  EXPECT_EQ(s.pass(), 4000u);
+  EXPECT_EQ(s.page, 0);
+  clock.advance(4000);
+  EXPECT_EQ(s.pass(), 8000u);
+  EXPECT_EQ(s.page, 1);  // skipped
+  clock.advance(8000);
+  EXPECT_EQ(s.pass(), 100u);
+  const std::string out = GetCapturedStdout();
+  const std::string unreadable = "/seriflist/?page=1\nmalformed header line: 'broken'\n";
+  EXPECT_EQ(out.substr(0, unreadable.size()), unreadable);
+  const std::string tail = unreadable + unreadable +
+                           "/seriflist/?page=1: skipped after 3 unreadable responses\n"
+                           "/seriflist/?page=2\n/images/cache/2.gif\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  ASSERT_NE(s.get(), nullptr);
+  EXPECT_EQ(s.get()->title, "two");
+  EXPECT_EQ(s.page, 2);
+  EXPECT_EQ(s.status(), "");
+}
+
 TEST(SerifRun, TheFirstPassFetchesAtOnce) {
   FakeService svc;
   svc.page(1, {{"one", "/images/cache/1.gif"}});
@@ -394,7 +475,7 @@ TEST(SerifRun, AfterTheIntervalANullFromSearchReleasesTheOldPicture) {
   EXPECT_EQ(s.status(), "ERROR");
 }
 
-TEST(SerifRun, FailuresArePrintedAndRetriedOnTheNextPass) {
+TEST(SerifRun, FailuresArePrintedAndRetriedAfterTheBackOff) {
   FakeService svc;
   svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n<ht", Reply::kClose});
   SteppedClock clock(1000);
@@ -414,6 +495,52 @@ TEST(SerifRun, FailuresArePrintedAndRetriedOnTheNextPass) {
   EXPECT_EQ(
       GetCapturedStdout(),
       "/seriflist/?page=1\nnot enough data in stream\n/seriflist/?page=1\n/images/cache/1.gif\n");
+}
+
+// Ticks of a fake clock, waits on the steady clock as in the program; says
+// when a wait has begun.
+class RealWaitClock : public FakeClock {
+ public:
+  bool waitFor(uint32_t ms, Event& wake) override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      waiting_ = ms;
+      changed_.notify_all();
+    }
+    return Clock::waitFor(ms, wake);
+  }
+  // Blocks until a wait of `ms` has begun; false after 10 s.
+  bool waitForWait(uint32_t ms) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ == ms; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  uint32_t waiting_ = 0;
+};
+
+TEST(SerifRun, EndCutsTheWaitShort) {
+  const struct {
+    const char* name;
+    bool paused;
+    uint32_t wait;
+  } cases[] = {{"paused", true, 100}, {"backing off", false, 3600000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RealWaitClock clock;
+    clock.set(1000);
+    ProbeSerif s(clock, kHost, 1);
+    s.stop = c.paused;
+    // A back-off of an hour: only end() lets wait() return before it is over.
+    s.failures = 1;
+    s.retryAt = c.paused ? 0 : 1000 + c.wait;
+    s.start();
+    ASSERT_TRUE(clock.waitForWait(c.wait));
+    s.end();
+    EXPECT_EQ(s.wait(), 0);
+  }
 }
 
 TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {

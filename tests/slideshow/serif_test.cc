@@ -108,15 +108,15 @@ TEST(SerifCommands, FlipStopAndEnd) {
   EXPECT_EQ(s.get(), nullptr);
 }
 
-TEST(SerifThread, LoopEndsAfterEndAndDelaysThroughTheClock) {
+TEST(SerifThread, LoopEndsAfterEndAndWaitsThroughTheClock) {
   FakeClock clock;
   ProbeSerif s(clock);
   s.flipStop();  // paused: the loop passes without fetching from the build's host
   s.start();
-  while (clock.delays() < 3) std::this_thread::yield();
+  while (clock.waits() < 3) std::this_thread::yield();
   s.end();
   EXPECT_EQ(s.wait(), 0);
-  EXPECT_EQ(clock.ticks(), clock.delays() * 100);
+  EXPECT_EQ(clock.ticks(), clock.waits() * 100);
 }
 
 TEST(SerifPicture, ReplacedPictureStaysWholeWhileAFrameHoldsIt) {

@@ -12,8 +12,11 @@
 
 struct ProbeSerif : Serif {
   using Serif::error;
+  using Serif::failures;
   using Serif::loading;
   using Serif::page;
+  using Serif::pass;
+  using Serif::retryAt;
   using Serif::search;
   using Serif::Serif;
   using Serif::speed;
