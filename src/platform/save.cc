@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/system_error.h"
+#include "base/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -39,6 +40,42 @@ bool isWindowsDevice(std::string_view name) {
   std::string_view n = std::string_view(u).substr(3);
   return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" || n == "\xc2\xb2" ||
          n == "\xc2\xb3";
+}
+
+// The longest name of one directory entry: 255 bytes on Linux and the other
+// POSIX systems, 255 UTF-16 units on Windows.
+constexpr std::size_t kMaxNameUnits = 255;
+constexpr std::string_view kExtension = ".gif";
+
+// How many units of a name the character starting at text[i] takes, and its
+// length in bytes: a byte each on POSIX; one UTF-16 unit, or two above
+// U+FFFF, on Windows, where a byte that starts no valid sequence becomes one
+// U+FFFD.
+std::size_t units(std::string_view text, std::size_t i, NameRules rules, std::size_t& len) {
+  std::size_t next = i;
+  char32_t cp = 0;
+  if (!decodeUtf8(text, next, cp)) next = i + 1;
+  len = next - i;
+  if (rules == NameRules::posix) return len;
+  return cp > 0xffff ? 2 : 1;
+}
+
+// The length in bytes of the longest start of `name` that takes at most
+// `max` units, ending between two characters.
+std::size_t fitting(std::string_view name, std::size_t max, NameRules rules) {
+  std::size_t used = 0, i = 0, len = 0;
+  while (i < name.size()) {
+    used += units(name, i, rules, len);
+    if (used > max) break;
+    i += len;
+  }
+  return i;
+}
+
+// Windows drops trailing dots and spaces from a name: they become "_".
+void keepTrailingDotsAndSpaces(std::string& name) {
+  for (size_t i = name.size(); i > 0 && (name[i - 1] == '.' || name[i - 1] == ' '); --i)
+    name[i - 1] = '_';
 }
 
 std::string tempName() {
@@ -169,18 +206,25 @@ std::string safeTitle(std::string_view title, NameRules rules) {
       out += static_cast<char>(c);
     }
   }
+  // Room for the extension: what does not fit is cut off between two characters.
+  const std::size_t room = kMaxNameUnits - kExtension.size();
+  out.resize(fitting(out, room, rules));
   if (windows) {
-    // Windows drops trailing dots and spaces from a name.
-    for (size_t i = out.size(); i > 0 && (out[i - 1] == '.' || out[i - 1] == ' '); --i)
-      out[i - 1] = '_';
-    if (isWindowsDevice(out)) out.insert(0, "_");
+    keepTrailingDotsAndSpaces(out);
+    if (isWindowsDevice(out)) {
+      out.insert(0, "_");
+      out.resize(fitting(out, room, rules));
+      keepTrailingDotsAndSpaces(out);
+    }
   }
   if (out.empty() || out == ".") return "_";
   if (out == "..") return "__";
   return out;
 }
 
-std::string savePath(std::string_view title) { return "save/" + safeTitle(title) + ".gif"; }
+std::string savePath(std::string_view title) {
+  return "save/" + safeTitle(title) + std::string(kExtension);
+}
 
 SaveFiles& systemFiles() {
 #ifdef _WIN32

@@ -30,7 +30,11 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 // so do trailing dots and spaces, and a title that Windows would take for a
 // device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, COM¹²³, LPT¹²³,
 // in any case, before the first dot and trailing spaces) gets a leading "_".
-// Everything else, UTF-8 text included, is kept byte for byte. The result never
+// Everything else, UTF-8 text included, is kept byte for byte, except that a
+// title too long for a file name is cut between two characters so that the
+// result and ".gif" after it fit in one name: 255 bytes on POSIX, 255 UTF-16
+// units on Windows (a character above U+FFFF takes two, a byte that is no
+// UTF-8 one); the Windows rules then apply to the cut name. The result never
 // names a directory other than the one it is put in.
 std::string safeTitle(std::string_view title, NameRules rules = kBuildNameRules);
 

@@ -31,6 +31,15 @@ struct TitleCase {
 const std::string kJapanese =
     "\xe5\xa4\x8f\xe3\x81\xae\xe7\xa9\xba\xe3\x81\xa8\xe5\x85\xa5\xe9\x81\x93\xe9\x9b\xb2";  // 夏の空と入道雲
 
+std::string times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const std::string kA = "\xe3\x81\x82";          // あ: 3 bytes, one UTF-16 unit
+const std::string kSmile = "\xf0\x9f\x98\x80";  // U+1F600: 4 bytes, two UTF-16 units
+
 const std::vector<TitleCase> kTitles = {
     {"plain title", "plain title", "plain title"},
     {kJapanese, kJapanese, kJapanese},
@@ -62,6 +71,21 @@ const std::vector<TitleCase> kTitles = {
     {"conout$", "conout$", "_conout$"},
     {"\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f", "\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f",
      "\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f"},  // a full-width ? is allowed
+    // Too long for a name: cut so that the title and ".gif" take 255 bytes
+    // (POSIX) or 255 UTF-16 units (Windows) at most.
+    {std::string(251, 'a'), std::string(251, 'a'), std::string(251, 'a')},
+    {std::string(1000, 'a'), std::string(251, 'a'), std::string(251, 'a')},
+    {std::string(250, 'a') + kA, std::string(250, 'a'), std::string(250, 'a') + kA},
+    {times(100, kA), times(83, kA), times(100, kA)},
+    {times(126, kSmile), times(62, kSmile), times(125, kSmile)},
+    {std::string(250, 'a') + "\xff\xfe", std::string(250, 'a') + "\xff",
+     std::string(250, 'a') + "\xff"},
+    {std::string(250, 'a') + " bbb", std::string(250, 'a') + " ", std::string(250, 'a') + "_"},
+    {std::string(249, 'a') + "/\x01"
+                             "cc",
+     std::string(249, 'a') + "__", std::string(249, 'a') + "__"},
+    {"CON." + std::string(300, 'a'), "CON." + std::string(247, 'a'),
+     "_CON." + std::string(246, 'a')},
 };
 
 // One name of one directory entry, not a path, and nothing a file system
