@@ -64,7 +64,7 @@ GifCheck checkGif(std::string_view mem) {
   if (!b.has(7)) return {};
   const std::uint32_t sw = b.u16(0), sh = b.u16(2);
   if (tooLarge(sw, sh)) return refused(sw, sh, "is too large to show");
-  unsigned packed;
+  unsigned packed = 0;
   b.skip(4);
   b.byte(packed);
   b.skip(2);
