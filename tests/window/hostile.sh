@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The program against a service that misbehaves (hostile_service.py): for each
+# scenario its peak memory (VmHWM) stays under 100 MB, it keeps running and
+# shows the good picture after the hostile one, and q ends it within 1.5 s,
+# also in the middle of the hostile part.
+# Usage: hostile.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR SCENARIO
+#   SERVICE: hostile_service.py; SCENARIO: bomb, title, header, drip or reset
+source "$(dirname "$0")/lib.sh"
+win_init "$1" "$2"
+service=$3 samples=$4 scenario=$5
+
+good=/images/cache/mochi/20240105/k3f9a2.gif  # 480 x 320, background #2a9d8f
+hostile=/images/cache/hostile/x.gif
+teal="42 157 143"
+max_kb=$((100 * 1024))
+max_quit_ms=1500
+
+# On a port the system picks, which orvane_start passes to the program.
+hostile_start() {
+  "$service" 0 "$scenario" "$samples" "$WORK/outage" >"$WORK/service.port" 2>"$WORK/service.log" &
+  SERVICE_PID=$!
+  wait_for 10 test -s "$WORK/service.port" || fail "the hostile service did not start: $(cat "$WORK/service.log")"
+  SERVICE_PORT=$(head -n1 "$WORK/service.port")
+}
+
+now_ms() { date +%s%3N; }
+mean_rgb() {  # FILE X Y W H: the area's mean colour as "r g b" (0-255)
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -scale '1x1!' -depth 8 txt:- |
+    awk -v FS='[(),]+' 'NR == 2 { printf "%d %d %d\n", $3, $4, $5 }'
+}
+distance() {  # "r g b" "r g b": the larger channel difference
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); m = 0
+    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > m) m = d }; print m }'
+}
+# The good picture lies at (160, 140) to (640, 460); its left margin is background.
+# Screenshots of a window that has gone can hang: a program that ended fails at once.
+shot() {
+  running || { wait "$ORVANE_PID" || EXIT_CODE=$?; fail "the program ended (exit code ${EXIT_CODE:-0})"; }
+  screenshot "$WORK/shot.png"
+}
+good_shown() {
+  shot
+  (($(distance "$(mean_rgb "$WORK/shot.png" 165 200 25 40)" "$teal") <= 40))
+}
+red_status() {
+  shot
+  (($(count_pixels "$WORK/shot.png" 600 555 200 45 'r > 200 && g < 60 && b < 60') > 50))
+}
+console_has() { grep -qxF -- "$1" "$WORK/out.log"; }
+
+check_memory() {
+  local kb
+  kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$ORVANE_PID/status")
+  echo "$scenario: peak memory $((kb / 1024)) MB"
+  ((kb < max_kb)) || fail "peak memory $kb kB, over $max_kb kB"
+}
+
+# q, timed from the key press to the end of the process.
+quit_timed() {  # WHEN
+  running || fail "the program ended before q ($1)"
+  check_memory
+  xdotool mousemove --window "$WID" 400 300
+  xdotool windowfocus --sync "$WID"
+  local t0 ms
+  t0=$(now_ms)
+  xdotool key q
+  wait_for 5 eval '! running' || fail "the program did not end after q ($1)"
+  ms=$(($(now_ms) - t0))
+  echo "$scenario: quit $1 in $ms ms"
+  ((ms < max_quit_ms)) || fail "quitting $1 took $ms ms"
+  wait_exit
+  expect_eq 0 "$EXIT_CODE" "exit code after q ($1)"
+}
+
+run() {  # a fresh program against the running service
+  orvane_start
+  wait_window
+}
+
+hostile_start
+case $scenario in
+  bomb)
+    run
+    send_keys Right Right Right Right Right  # the interval to 5 s
+    wait_for 15 console_has "$hostile: picture of 65535 x 65535 pixels is too large to show" ||
+      fail "no line for the bomb"
+    wait_for 15 good_shown || fail "the good picture did not show after the bomb"
+    quit_timed "with the good picture shown"
+    ;;
+  title)
+    run
+    wait_for 15 good_shown || fail "the picture with the long title did not show"
+    # Its first 1024 bytes, white at the top left, fading in with the picture.
+    title_shown() {
+      shot
+      (($(count_pixels "$WORK/shot.png" 15 15 400 45 'r > 200 && g > 200 && b > 200') > 100))
+    }
+    wait_for 5 title_shown || fail "no title drawn"
+    quit_timed "with the long title shown"
+    ;;
+  header)
+    run
+    wait_for 15 good_shown || fail "the good picture did not show after the endless header"
+    quit_timed "after the endless header"
+    # Again, quitting while the fetcher backs off after the endless header.
+    run
+    wait_for 15 grep -qF "$hostile" "$WORK/out.log" || fail "no request for the endless header"
+    wait_for 5 eval '(( $(grep -A1 -xF "$hostile" "$WORK/out.log" | wc -l) >= 2 ))' ||
+      fail "no error line after the endless header"
+    quit_timed "backing off after the endless header"
+    ;;
+  drip)
+    # Quitting in the middle of the drip, with the status showing the request.
+    run
+    wait_for 15 console_has "$hostile" || fail "no request for the drip"
+    wait_for 3 red_status || fail "no status while the drip runs"
+    quit_timed "in the middle of the drip"
+    # Again, to the end of the drip: the good picture follows.
+    run
+    wait_for 20 good_shown || fail "the good picture did not show after the drip"
+    quit_timed "after the drip"
+    ;;
+  reset)
+    # The service resets every connection while $WORK/outage exists. The
+    # fetcher backs off (1 s, 2 s, ...) with ERROR in the status instead of
+    # asking again ten times a second.
+    touch "$WORK/outage"
+    run
+    wait_for 10 red_status || fail "no ERROR status while the service resets"
+    sleep 2.5
+    asked=$(grep -c '^/seriflist/' "$WORK/out.log")
+    ((asked <= 3)) || fail "$asked list requests in about 3 s of resets"
+    quit_timed "backing off from the resets"
+    # Again, and the service recovers: the next request brings the picture.
+    run
+    wait_for 10 red_status || fail "no ERROR status while the service resets"
+    rm "$WORK/outage"
+    wait_for 15 good_shown || fail "the good picture did not show after the service recovered"
+    quit_timed "after the recovery"
+    ;;
+  *) fail "unknown scenario $scenario" ;;
+esac

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""A picture service that misbehaves, for the hostile window tests.
+
+Usage: hostile_service.py PORT SCENARIO SAMPLES_DIR OUTAGE_FILE
+
+Listens on 127.0.0.1:PORT (0: a port the system picks) and prints the port as
+one line once it accepts connections. List page 1 holds the scenario's
+pictures, the last of them always the first sample picture (480 x 320, teal),
+served from SAMPLES_DIR; later list pages hold none. Scenarios:
+
+  bomb    a GIF of 35 bytes declaring a screen and an image of 65535 x 65535
+  title   the good picture under a title of 5 MB
+  header  a picture whose response has a header line without end
+  drip    a picture whose response comes one byte a second, for 4 s, then the
+          connection closes
+  reset   while OUTAGE_FILE exists, every connection is reset (RST) without
+          a response
+
+Every request line is written to standard error.
+"""
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+GOOD = "/images/cache/mochi/20240105/k3f9a2.gif"
+HOSTILE = "/images/cache/hostile/x.gif"
+
+
+def bomb_gif():
+    side = struct.pack("<H", 65535)
+    return (b"GIF89a" + side + side + bytes([0x80, 0, 0, 0, 0, 0, 255, 255, 255]) + b"," +
+            bytes(4) + side + side + bytes([0, 2, 2, 0x44, 1, 0]) + b";")
+
+
+def list_page(links):
+    tags = "".join('<li><img alt="%s - Hatena Serif" src="http://127.0.0.1%s" width="200"></li>\n'
+                   % (title, path) for title, path in links)
+    return ("<html><body><ul>\n%s</ul></body></html>\n" % tags).encode()
+
+
+def response(body, content_type="text/html"):
+    return (b"HTTP/1.1 200 OK\r\nContent-Type: " + content_type.encode() +
+            b"\r\nContent-Length: " + str(len(body)).encode() + b"\r\nConnection: close\r\n\r\n" +
+            body)
+
+
+class Service:
+    def __init__(self, scenario, samples, outage):
+        self.scenario = scenario
+        self.samples = samples
+        self.outage = outage
+        title = {"title": "長いタイトル long title " * 170000}  # 30 bytes each: 5.1 MB
+        hostile = {"bomb": "bomb", "header": "endless header", "drip": "drip"}
+        links = []
+        if scenario in hostile:
+            links.append((hostile[scenario], HOSTILE))
+        links.append((title.get(scenario, "good picture"), GOOD))
+        self.page1 = list_page(links)
+
+    def serve(self, conn):
+        try:
+            request = b""
+            while b"\r\n\r\n" not in request:
+                got = conn.recv(65536)
+                if not got:
+                    return
+                request += got
+            target = request.split(b" ")[1].decode("latin-1")
+            sys.stderr.write("%s\n" % target)
+            if self.scenario == "reset" and os.path.exists(self.outage):
+                conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                return
+            if target == "/seriflist/?page=1":
+                conn.sendall(response(self.page1))
+            elif target.startswith("/seriflist/"):
+                conn.sendall(response(list_page([])))
+            elif target == GOOD:
+                with open(self.samples + GOOD, "rb") as f:
+                    conn.sendall(response(f.read(), "image/gif"))
+            elif target == HOSTILE and self.scenario == "bomb":
+                conn.sendall(response(bomb_gif(), "image/gif"))
+            elif target == HOSTILE and self.scenario == "header":
+                conn.sendall(b"HTTP/1.1 200 OK\r\nX-Endless: ")
+                chunk = b"a" * 65536
+                while True:  # until the client goes away
+                    conn.sendall(chunk)
+            elif target == HOSTILE and self.scenario == "drip":
+                head = b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"
+                for i in range(4):
+                    conn.sendall(head[i:i + 1])
+                    time.sleep(1)
+            else:
+                conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+        except OSError:
+            pass  # the client went away
+        finally:
+            conn.close()
+
+
+def main():
+    port, scenario, samples, outage = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    service = Service(scenario, samples, outage)
+    listener = socket.socket()
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(16)
+    print(listener.getsockname()[1], flush=True)
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=service.serve, args=(conn,), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()
