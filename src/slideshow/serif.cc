@@ -9,6 +9,7 @@
 #include "slideshow/serif.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -29,6 +30,7 @@ Serif::Serif(Clock& clock, std::string host, int port)
       ownScraper_(host == serviceHost ? nullptr : std::make_unique<Scraper>(host)),
       scraper_(ownScraper_ ? ownScraper_.get() : &serviceScraper()) {
   h->close(true);
+  h->setDeadline(std::chrono::milliseconds(kDeadline));
   speed = kStartSpeed;
 }
 
@@ -83,8 +85,9 @@ void Serif::failed(const char* what, bool unreadable) {
   }
 }
 
-std::string Serif::http_get(const std::string& p) {
+std::string Serif::http_get(const std::string& p, std::size_t maxBody) {
   consoleLine(p);
+  h->setMaxBodySize(maxBody);
   loading = clock.ticks();
   // However the request ends, it is no longer under way.
   struct Done {
@@ -106,7 +109,7 @@ ImagePtr Serif::search() {
     const int32_t next = page + 1;
     const std::string list = listPath(next);
     listing = true;
-    const std::string c = http_get(list);
+    const std::string c = http_get(list, kMaxListBody);
     listing = false;
     pageTries = 0;
     ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
@@ -124,7 +127,7 @@ ImagePtr Serif::search() {
   }
   ImagePtr im = std::move(images.front());
   images.pop_front();
-  std::string c = http_get(im->path);
+  std::string c = http_get(im->path, kMaxPictureBody);
   if (c.empty()) return nullptr;  // dropped; it has left the queue already
   // A picture the decoder must not see stays without surface, with one line saying why.
   if (GifCheck check = checkGif(c); !check.why.empty())

@@ -30,7 +30,8 @@
 //
 // Manners: after a failed request the fetcher waits 1 s, doubling with each
 // further failure in a row up to 30 s, and shows "ERROR" until a request
-// succeeds again.
+// succeeds again. A list page may bring 8 MiB, a picture 32 MiB, and a
+// request may take 60 s in all.
 #ifndef ORVANE_SLIDESHOW_SERIF_H_
 #define ORVANE_SLIDESHOW_SERIF_H_
 
@@ -55,7 +56,8 @@ class Serif : public Thread {
   // Initial state: no picture, not paused, interval 10000 ms. The thread
   // does not run until start(). `clock` must outlive the Serif. Requests go
   // to `host` and `port` over an Http11 client that asks the server to close
-  // the connection after each response; the scraped links must be on `host`.
+  // the connection after each response, with a deadline of 60 s; the scraped
+  // links must be on `host`.
   // Nothing is connected here.
   explicit Serif(Clock& clock, std::string host = serviceHost, int port = servicePort);
 
@@ -108,6 +110,9 @@ class Serif : public Thread {
   static constexpr uint32_t kFirstRetry = 1000;  // ms without requests after a failed one
   static constexpr uint32_t kLastRetry = 30000;  // the most that doubles to
   static constexpr int kPageTries = 3;           // unreadable responses before a page is skipped
+  static constexpr std::size_t kMaxListBody = 8 << 20;      // bytes of a list page
+  static constexpr std::size_t kMaxPictureBody = 32 << 20;  // bytes of a picture
+  static constexpr uint32_t kDeadline = 60000;              // ms one request may take in all
 
   // One pass of the loop, inside its guard: unless a back-off is under way,
   // fetches the next picture (search) when none is current or the interval
@@ -120,11 +125,11 @@ class Serif : public Thread {
   static constexpr std::size_t kMaxPagePictures =
       1000;  // taken from one list page, the rest dropped
 
-  // One GET of `p` through `h`: writes `p` as a console line, marks the
-  // request as loading while it runs, and returns the response's body
-  // whatever its status; a response ends the back-off. The client's failures
-  // pass through. Fetcher thread.
-  virtual std::string http_get(const std::string& p);
+  // One GET of `p` through `h`, its body bounded to `maxBody` bytes: writes
+  // `p` as a console line, marks the request as loading while it runs, and
+  // returns the response's body whatever its status; a response ends the
+  // back-off. The client's failures pass through. Fetcher thread.
+  virtual std::string http_get(const std::string& p, std::size_t maxBody);
 
   // The next picture, downloaded and decoded (its surface null when the bytes
   // do not decode), or null when there is none now: within the back-off,

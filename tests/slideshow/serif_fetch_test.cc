@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "slideshow/serif.h"
+#include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/loopback_server.h"
 #include "support/serif_probe.h"
@@ -403,6 +404,47 @@ TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   EXPECT_EQ(s.get()->title, "two");
   EXPECT_EQ(s.page, 2);
   EXPECT_EQ(s.status(), "");
+}
+
+TEST(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
+  FakeService svc;
+  svc.page(1, {{"big", "/images/cache/big.gif"}});
+  // A picture of 9 MiB (the tiny GIF and bytes after its end), within its bound.
+  const std::string big = tinyGif() + std::string(9 << 20, 'x');
+  svc.set("/images/cache/big.gif", ok(big));
+  // A list page and a picture one byte over their bounds, said by Content-Length.
+  svc.set("/seriflist/?page=2",
+          {"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n<html>", Reply::kClose});
+  FakeClock clock(1000);
+  ProbeSerif s(clock, kHost, svc.port());
+
+  CaptureStdout();
+  ImagePtr im = s.search();
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->gif.size(), big.size());
+  EXPECT_NE(im->surf, nullptr);
+  EXPECT_EQ(errorOf([&] { s.search(); }), "response body over 8388608 bytes");
+  svc.page(2, {{"huge", "/images/cache/huge.gif"}});
+  svc.set("/images/cache/huge.gif",
+          {"HTTP/1.1 200 OK\r\nContent-Length: 33554433\r\n\r\nGIF89a", Reply::kClose});
+  EXPECT_EQ(errorOf([&] { s.search(); }), "response body over 33554432 bytes");
+  GetCapturedStdout();
+}
+
+TEST(SerifSearch, ARequestMayTakeAMinuteInAll) {
+  FakeService svc;
+  svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\n", Reply::kStall});
+  FakeClock clock(1000);
+  ProbeSerif s(clock, kHost, svc.port());
+  // The client's clock: the request starts at 0 and every later look is a minute on.
+  int looks = 0;
+  s.h->setClock([&looks] {
+    return std::chrono::steady_clock::time_point(std::chrono::minutes(looks++ == 0 ? 0 : 1));
+  });
+
+  CaptureStdout();
+  EXPECT_EQ(errorOf([&] { s.search(); }), "response not complete after 60000 ms");
+  GetCapturedStdout();
 }
 
 TEST(SerifRun, TheFirstPassFetchesAtOnce) {

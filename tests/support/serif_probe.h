@@ -13,6 +13,7 @@
 struct ProbeSerif : Serif {
   using Serif::error;
   using Serif::failures;
+  using Serif::h;
   using Serif::loading;
   using Serif::page;
   using Serif::pass;
