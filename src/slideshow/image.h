@@ -18,13 +18,15 @@
 #include <memory>
 #include <string>
 
+#include "http/body.h"
+
 struct SDL_Surface;
 
 struct Image {
   std::string title;            // the picture's title from the list page (UTF-8)
   std::string path;             // server path of the GIF
   SDL_Surface* surf = nullptr;  // the decoded picture; null until decoded or when decoding failed
-  std::string gif;              // the GIF file as downloaded
+  Body gif;                     // the GIF file as downloaded
 };
 
 using ImagePtr = std::shared_ptr<Image>;

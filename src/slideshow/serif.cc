@@ -85,7 +85,7 @@ void Serif::failed(const char* what, bool unreadable) {
   }
 }
 
-std::string Serif::http_get(const std::string& p, std::size_t maxBody) {
+Body Serif::http_get(const std::string& p, std::size_t maxBody) {
   consoleLine(p);
   h->setMaxBodySize(maxBody);
   loading = clock.ticks();
@@ -109,7 +109,7 @@ ImagePtr Serif::search() {
     const int32_t next = page + 1;
     const std::string list = listPath(next);
     listing = true;
-    const std::string c = http_get(list, kMaxListBody);
+    const Body c = http_get(list, kMaxListBody);
     listing = false;
     pageTries = 0;
     ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
@@ -127,7 +127,7 @@ ImagePtr Serif::search() {
   }
   ImagePtr im = std::move(images.front());
   images.pop_front();
-  std::string c = http_get(im->path, kMaxPictureBody);
+  Body c = http_get(im->path, kMaxPictureBody);
   if (c.empty()) return nullptr;  // dropped; it has left the queue already
   // A picture the decoder must not see stays without surface, with one line saying why.
   if (GifCheck check = checkGif(c); !check.why.empty())

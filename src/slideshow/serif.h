@@ -129,7 +129,7 @@ class Serif : public Thread {
   // `p` as a console line, marks the request as loading while it runs, and
   // returns the response's body whatever its status; a response ends the
   // back-off. The client's failures pass through. Fetcher thread.
-  virtual std::string http_get(const std::string& p, std::size_t maxBody);
+  virtual Body http_get(const std::string& p, std::size_t maxBody);
 
   // The next picture, downloaded and decoded (its surface null when the bytes
   // do not decode), or null when there is none now: within the back-off,
