@@ -4,6 +4,7 @@
 #define ORVANE_VIEWER_FRAME_H_
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/console.h"
@@ -27,6 +28,9 @@ struct Frame {
   Options opts;
   // Where an action's console lines go: consoleLine, or a test's recorder.
   std::function<void(std::string_view)> console = consoleLine;
+  // The drawing guard's last error, empty after a frame drawn whole: a failure
+  // that repeats frame after frame is printed once.
+  std::string drawError;
 };
 
 #endif  // ORVANE_VIEWER_FRAME_H_

@@ -86,13 +86,20 @@ void drawFrame(View& s, Serif& serif, const Image* im) {
 }
 
 void drawGuarded(Frame& f) {
+  std::string error;
   try {
     drawFrame(f.view, f.serif, f.im.get());
+    f.drawError.clear();
+    return;
   } catch (const std::exception& e) {
-    f.console(e.what());
+    error = e.what();
   } catch (...) {
-    f.console("unknown error while drawing");
+    error = "unknown error while drawing";
   }
+  // A picture that cannot be drawn fails again in every frame until the next
+  // one comes: one line for it, not ten a second.
+  if (error != f.drawError) f.console(error);
+  f.drawError = std::move(error);
 }
 
 void handleEvents(Frame& f, const ViewerHooks& hooks) {

@@ -87,7 +87,8 @@ SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic);
 void drawFrame(View& s, Serif& serif, const Image* im);
 
 // drawFrame inside the frame's guard: an error is printed as one line and the
-// frame goes on.
+// frame goes on. The same error as the last frame's is not printed again
+// (f.drawError), so a picture that cannot be drawn gives one line, not one a frame.
 void drawGuarded(Frame& f);
 
 // Takes events until the queue is empty: the close button and quit keys set

@@ -187,6 +187,18 @@ TEST_F(ViewerTest, PictureWithoutSurfaceSkipsTheBlendWithOneLine) {
   EXPECT_EQ(count(view.dpy, 600, 555, 800, 600, red), 0);  // no status
 }
 
+TEST_F(ViewerTest, AFailureThatRepeatsIsPrintedOnceUntilAFrameIsDrawn) {
+  const std::string broken = "/images/cache/broken.gif: picture not decoded, nothing to draw";
+  const std::string other = "/images/cache/other.gif: picture not decoded, nothing to draw";
+  Frame f = frame();
+  for (const char* path : {"/images/cache/broken.gif", "/images/cache/broken.gif",
+                           "/images/cache/other.gif", "", "/images/cache/other.gif"}) {
+    f.im = *path ? makeImage("t", path) : nullptr;  // "": a frame drawn whole
+    drawGuarded(f);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{broken, other, other}));
+}
+
 TEST_F(ViewerTest, KeyTable) {
   struct {
     const char* name;
