@@ -15,14 +15,6 @@ second=/images/cache/tanuki/20240107/p0x7.gif    # 260 x 160, background #e76f51
 expect_eq "$first" "$(sed -n 1p "$samples/titles.tsv" | cut -f1)" "first sample"
 expect_eq "$second" "$(sed -n 2p "$samples/titles.tsv" | cut -f1)" "second sample"
 
-mean_rgb() {  # FILE X Y W H: the area's mean colour as "r g b" (0-255)
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -scale '1x1!' -depth 8 txt:- |
-    awk -v FS='[(),]+' 'NR == 2 { printf "%d %d %d\n", $3, $4, $5 }'
-}
-distance() {  # "r g b" "r g b": the larger channel difference
-  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); m = 0
-    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > m) m = d }; print m }'
-}
 requested() { grep -c '^/images/cache/' "$WORK/out.log" || true; }
 at_least() { (( $(requested) >= $1 )); }
 now() { date +%s.%N; }

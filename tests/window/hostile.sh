@@ -24,14 +24,6 @@ hostile_start() {
 }
 
 now_ms() { date +%s%3N; }
-mean_rgb() {  # FILE X Y W H: the area's mean colour as "r g b" (0-255)
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -scale '1x1!' -depth 8 txt:- |
-    awk -v FS='[(),]+' 'NR == 2 { printf "%d %d %d\n", $3, $4, $5 }'
-}
-distance() {  # "r g b" "r g b": the larger channel difference
-  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); m = 0
-    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > m) m = d }; print m }'
-}
 # The good picture lies at (160, 140) to (640, 460); its left margin is background.
 # Screenshots of a window that has gone can hang: a program that ended fails at once.
 shot() {

@@ -23,6 +23,8 @@
 #   shown_in                    prints WIDTHxHEIGHT of the window the picture shows in:
 #                               the orvane window, or SDL's full-screen window
 #   screenshot FILE             the window as a PNG
+#   mean_rgb FILE X Y W H       prints the area's mean colour as "r g b" (0-255)
+#   distance "r g b" "r g b"    prints the larger channel difference of two colours
 #   count_pixels FILE X Y W H RGB-TEST   pixels of the area for which the awk
 #                               test on r, g, b (0-255) holds, e.g. 'r>200 && g<60 && b<60'
 #   wait_for SECONDS CMD...     retry CMD every 0.1 s until it succeeds
@@ -152,6 +154,15 @@ shown_in() {
 }
 
 screenshot() { import -window "$WID" "$1"; }
+
+mean_rgb() {  # FILE X Y W H: the area's mean colour as "r g b" (0-255)
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -scale '1x1!' -depth 8 txt:- |
+    awk -v FS='[(),]+' 'NR == 2 { printf "%d %d %d\n", $3, $4, $5 }'
+}
+distance() {  # "r g b" "r g b": the larger channel difference
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); m = 0
+    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > m) m = d }; print m }'
+}
 
 count_pixels() {  # FILE X Y W H RGB-TEST
   convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 txt:- |
