@@ -1,6 +1,7 @@
 // The clock seam: every time limit of the slideshow (interval, message time,
-// loading dots, back-off) and every loop pause goes through a Clock, so the
-// rules can be tested over a fake clock without waiting.
+// loading dots, back-off) and the fetcher loop's pauses go through a Clock, so
+// the rules can be tested over a fake clock without waiting. (The frame
+// loop's pause is a plain SDL_Delay: no rule depends on it.)
 #ifndef ORVANE_BASE_CLOCK_H_
 #define ORVANE_BASE_CLOCK_H_
 
@@ -16,9 +17,6 @@ class Clock {
   // Unsigned 32-bit: sums and comparisons of clock times wrap like the value.
   // Thread-safe.
   virtual uint32_t ticks() = 0;
-
-  // Blocks the calling thread for about `ms` milliseconds. Thread-safe.
-  virtual void delay(uint32_t ms) = 0;
 
   // Blocks the calling thread for about `ms` milliseconds or until `wake` is
   // set, whichever comes first; returns whether `wake` is set. This one waits

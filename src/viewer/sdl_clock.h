@@ -1,4 +1,4 @@
-// The production clock: SDL_GetTicks and SDL_Delay.
+// The production clock: SDL_GetTicks, and the steady clock for waits.
 #ifndef ORVANE_VIEWER_SDL_CLOCK_H_
 #define ORVANE_VIEWER_SDL_CLOCK_H_
 
@@ -7,7 +7,6 @@
 class SdlClock : public Clock {
  public:
   uint32_t ticks() override;
-  void delay(uint32_t ms) override;
 };
 
 // The process-wide SdlClock. Lives until the process ends.

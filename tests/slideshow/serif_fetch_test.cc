@@ -122,7 +122,7 @@ class SteppedClock : public FakeClock {
     return FakeClock::waitFor(ms, wake);
   }
 
-  // Lets `n` more delays through.
+  // Lets `n` more waits through.
   void step(uint32_t n = 1) {
     std::lock_guard<std::mutex> lock(mu_);
     permits_ += n;
@@ -133,7 +133,7 @@ class SteppedClock : public FakeClock {
     open_ = true;
     changed_.notify_all();
   }
-  // Blocks until the loop has reached the delay of its n-th pass; false after
+  // Blocks until the loop has reached the wait of its n-th pass; false after
   // 10 s, so a broken test fails instead of hanging.
   bool waitForPass(uint32_t n) {
     std::unique_lock<std::mutex> lock(mu_);
@@ -612,7 +612,7 @@ TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
 // AddressSanitizer this shows that a release never overlaps a frame's use.
 TEST(SerifConcurrency, FramesReadPicturesWhileTheFetcherSwapsThem) {
   FakeService svc(true);
-  FakeClock clock(1000);  // runs free: every delay moves it on
+  FakeClock clock(1000);  // runs free: every wait moves it on
   ProbeSerif s(clock, kHost, svc.port());
   s.speed = 0;  // a new picture on every pass
 

@@ -1,6 +1,6 @@
 // A clock for tests: time stands still until the test moves it or someone
-// waits, and delay() and waitFor() return at once after advancing the time by
-// their argument (waitFor not at all when its event is set already).
+// waits, and waitFor() returns at once after advancing the time by its
+// argument (not at all when its event is set already).
 // Thread-safe, so a fetcher thread can run over it.
 #ifndef ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_
 #define ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_
@@ -16,10 +16,6 @@ class FakeClock : public Clock {
   explicit FakeClock(uint32_t start = 0) : now_(start) {}
 
   uint32_t ticks() override { return now_; }
-  void delay(uint32_t ms) override {
-    now_ += ms;
-    ++delays_;
-  }
   bool waitFor(uint32_t ms, Event& wake) override {
     if (wake.isSet()) return true;
     now_ += ms;
@@ -29,13 +25,11 @@ class FakeClock : public Clock {
 
   void set(uint32_t t) { now_ = t; }
   void advance(uint32_t ms) { now_ += ms; }
-  // How many times delay() was called, and waitFor() waited.
-  uint32_t delays() const { return delays_; }
+  // How many times waitFor() waited.
   uint32_t waits() const { return waits_; }
 
  private:
   std::atomic<uint32_t> now_;
-  std::atomic<uint32_t> delays_{0};
   std::atomic<uint32_t> waits_{0};
 };
 
