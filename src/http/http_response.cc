@@ -242,11 +242,9 @@ class HttpResponse::Reader {
     if (sameToken(name, "content-length")) {
       contentLength(value);
     } else if (sameToken(name, "transfer-encoding")) {
-      try {
-        chunked_ = chunked_ || lowerCase(value) == "chunked";
-      } catch (const std::runtime_error& e) {  // the value is not UTF-8
-        throw HttpError(e.what());
-      }
+      // Checked here, as for a name: lowerCase would throw a plain runtime_error.
+      if (!validUtf8(value)) throw HttpError("4invalid UTF-8 sequence");
+      chunked_ = chunked_ || lowerCase(value) == "chunked";
     } else if (sameToken(name, "connection")) {
       forEachElement(value, [&](std::string_view token) {
         close_ = close_ || sameToken(token, "close");
