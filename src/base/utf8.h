@@ -1,6 +1,7 @@
 // Decoding UTF-8, strictly: no overlong forms, no surrogates, nothing above
-// U+10FFFF. Shared by the URI encoder, the X11 clipboard and the places that
-// shorten text.
+// U+10FFFF. Shared by the HTTP client (the URI encoder, the response reader's
+// checks, quoting server text), the X11 clipboard and the places that shorten
+// text (titles, file names).
 #ifndef ORVANE_BASE_UTF8_H_
 #define ORVANE_BASE_UTF8_H_
 

@@ -35,7 +35,8 @@ class Body {
   bool empty() const { return size_ == 0; }
   std::size_t capacity() const { return capacity_; }
   // Not terminated by a NUL, unlike std::string's. The const form is never
-  // null; the other is null while nothing was ever stored.
+  // null; the other is null while the body holds no storage (nothing stored
+  // yet, moved from, or shrunk to nothing).
   const char* data() const { return data_ ? data_ : ""; }
   char* data() { return data_; }
   const char* begin() const { return data(); }

@@ -29,8 +29,8 @@ class Http {
   Http& operator=(const Http&) = delete;
 
   // Every request returns the response whatever its status; errors (connect,
-  // write, read) travel to the caller unchanged. One thread at a time, except
-  // for interrupt() and setTimeout().
+  // write, read) travel to the caller unchanged. One thread at a time; only
+  // the calls below that say so are thread-safe.
   virtual HttpResponse get(const std::string& uri);
   // `q` is appended after "?" unencoded.
   virtual HttpResponse get(const std::string& uri, const std::string& q);

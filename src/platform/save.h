@@ -1,10 +1,12 @@
-// Saving the shown picture's GIF file into the folder "save/".
+// Saving the shown picture's GIF file into a folder: "save/", or the one
+// saveIn() is given.
 //
-// save() never leaves a half-written picture under the final name: the bytes
-// go to a new temporary file inside save/, which is flushed to the disk and
-// then renamed over "save/<title>.gif" in one step. A save that fails leaves
-// an earlier file of that name as it was and removes its temporary file.
-// The folder is never created: without it the save fails.
+// A save never leaves a half-written picture under the final name: the bytes
+// go to a new temporary file inside the folder, which is flushed to the disk
+// and then renamed over "<folder>/<title>.gif" in one step. A save that fails
+// leaves an earlier file of that name as it was and removes its temporary
+// file. The folder is never created here: without it the save fails (the
+// viewer makes a --save-dir folder first).
 #ifndef ORVANE_PLATFORM_SAVE_H_
 #define ORVANE_PLATFORM_SAVE_H_
 

@@ -24,7 +24,7 @@ std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n)
 
 }  // namespace
 
-Serif::Serif(Clock& clock, std::string host, int port)
+Serif::Serif(Clock& clock, const std::string& host, int port)
     : clock(clock),
       h(std::make_unique<Http11>(host, port)),
       ownScraper_(host == serviceHost ? nullptr : std::make_unique<Scraper>(host)),

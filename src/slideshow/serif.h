@@ -57,9 +57,9 @@ class Serif : public Thread {
   // does not run until start(). `clock` must outlive the Serif. Requests go
   // to `host` and `port` over an Http11 client that asks the server to close
   // the connection after each response, with a deadline of 60 s; the scraped
-  // links must be on `host`.
-  // Nothing is connected here.
-  explicit Serif(Clock& clock, std::string host = serviceHost, int port = servicePort);
+  // links must be on `host`. Nothing is connected here. Throws Scraper's
+  // std::invalid_argument for a host that breaks the scraping pattern.
+  explicit Serif(Clock& clock, const std::string& host = serviceHost, int port = servicePort);
 
   // Ends the thread and waits for it, if the owner has not done so.
   ~Serif() override;
@@ -110,6 +110,7 @@ class Serif : public Thread {
   static constexpr uint32_t kFirstRetry = 1000;  // ms without requests after a failed one
   static constexpr uint32_t kLastRetry = 30000;  // the most that doubles to
   static constexpr int kPageTries = 3;           // unreadable responses before a page is skipped
+  static constexpr std::size_t kMaxPagePictures = 1000;     // taken from one list page
   static constexpr std::size_t kMaxListBody = 8 << 20;      // bytes of a list page
   static constexpr std::size_t kMaxPictureBody = 32 << 20;  // bytes of a picture
   static constexpr uint32_t kDeadline = 60000;              // ms one request may take in all
@@ -122,8 +123,6 @@ class Serif : public Thread {
   // unreadable response of a list page skips it. Returns how long to wait
   // before the next pass: the rest of the back-off, else 100 ms. Fetcher thread.
   uint32_t pass();
-  static constexpr std::size_t kMaxPagePictures =
-      1000;  // taken from one list page, the rest dropped
 
   // One GET of `p` through `h`, its body bounded to `maxBody` bytes: writes
   // `p` as a console line, marks the request as loading while it runs, and

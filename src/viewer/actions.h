@@ -11,7 +11,7 @@
 #ifndef ORVANE_VIEWER_ACTIONS_H_
 #define ORVANE_VIEWER_ACTIONS_H_
 
-#include "viewer/keys.h"
+#include "viewer/frame.h"
 #include "viewer/viewer.h"
 
 class Clipboard;

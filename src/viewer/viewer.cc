@@ -11,6 +11,7 @@
 #include "viewer/blend.h"
 #include "viewer/font.h"
 #include "viewer/icon.h"
+#include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/sdl_clock.h"
 

@@ -17,7 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/keys.h"
+#include "base/console.h"
+#include "viewer/frame.h"
 #include "viewer/options.h"
 
 class Serif;
@@ -55,9 +56,10 @@ class StartError : public std::runtime_error {
 // The whole program on the display thread: start-up, frame loop, shutdown,
 // as `opts` asks (window or full screen, interval, service, save folder).
 // Returns 0 after a quit. Throws StartError when there is no display to open
-// (displayProblem's text), SDL video, the window or the back buffer cannot be
-// made ("cannot open a window: <SDL's error>") or no font opens ("font not
-// found", "<path>: load failed"); SDL is shut down again by then.
+// (displayProblem's text), SDL video does not start ("cannot start SDL video:
+// <SDL's error>"), the window or the back buffer cannot be made (openWindow's
+// texts) or no font opens ("font not found", "<path>: load failed"); SDL is
+// shut down again by then.
 int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 
 // Why no window can open, for the SDL_VIDEODRIVER and DISPLAY variables given
@@ -68,8 +70,9 @@ int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 std::string displayProblem(const char* videoDriver, const char* display);
 
 // Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
-// back buffer (black, alpha 30) and sets the caption. Throws StartError with
-// SDL's error. Needs SDL video started; the caller frees s.scr.
+// back buffer (black, alpha 30) and sets the caption. Throws StartError
+// "cannot open a window: <SDL's error>" or "cannot make the back buffer:
+// <SDL's error>". Needs SDL video started; the caller frees s.scr.
 void openWindow(View& s);
 
 // Switches between window and full view. When SDL cannot make the new

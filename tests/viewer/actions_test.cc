@@ -20,6 +20,7 @@
 #include "support/fake_clock.h"
 #include "support/serif_probe.h"
 #include "support/temp_dir.h"
+#include "viewer/keys.h"
 
 // Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
 #include <SDL_syswm.h>

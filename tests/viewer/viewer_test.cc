@@ -14,6 +14,7 @@
 #include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/serif_probe.h"
+#include "viewer/keys.h"
 
 namespace {
 
