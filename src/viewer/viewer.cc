@@ -1,3 +1,11 @@
+// The display thread. runViewer starts things in the order SDL 1.2 needs: the
+// display check, SDL video and SDL_ttf (Session), the icon before the window
+// and its _NET_WM_ICON after, the font, and only then the fetcher. The frame
+// loop is runFrame's, as viewer.h describes it. At the end the frame drops its
+// picture, the fetcher is ended and joined, the hooks' shutdown hands the
+// clipboard over while the display is still open, and Session closes the
+// font, frees the back buffer and shuts SDL down; it does the same for a
+// start that fails half-way.
 #include "viewer/viewer.h"
 
 #include <cstdlib>
