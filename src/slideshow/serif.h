@@ -131,9 +131,10 @@ class Serif : public Thread {
   virtual Body http_get(const std::string& p, std::size_t maxBody);
 
   // The next picture, downloaded and decoded (its surface null when the bytes
-  // do not decode), or null when there is none now: within the back-off,
-  // after an empty list page, or when the picture's body was empty. The
-  // client's failures pass through. Fetcher thread.
+  // do not decode, with a console line when checkGif says why), or null when
+  // there is none now: on an empty list page and for 30 s after it, or when
+  // the picture's body was empty. The client's failures pass through.
+  // Fetcher thread.
   virtual ImagePtr search();
 
   // Makes `c` (may be null) the current picture and gives back the one it
