@@ -42,3 +42,8 @@ std::size_t utf8Prefix(std::string_view text, std::size_t max) {
   }
   return end;
 }
+
+bool isControlOrBidi(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x61c || cp == 0x200e || cp == 0x200f ||
+         (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+}

@@ -18,4 +18,11 @@ bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp);
 // a byte that starts none counts as one character of its own.
 std::size_t utf8Prefix(std::string_view text, std::size_t max);
 
+// Whether a terminal acts on `cp` or it reorders the text around it when
+// shown: the C0 controls, DEL, the C1 controls (U+0080 to U+009F, which some
+// terminals take as ESC sequences also when written as UTF-8) and the
+// bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069).
+bool isControlOrBidi(char32_t cp);
+
 #endif  // ORVANE_BASE_UTF8_H_

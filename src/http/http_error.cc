@@ -20,11 +20,13 @@ std::string escaped(std::string_view s) {
       // escaped too: no partial character reaches the console.
       std::size_t start = i;
       char32_t cp;
-      if (decodeUtf8(s, i, cp)) {
-        out.append(s.substr(start, i - start));
-      } else {
+      if (!decodeUtf8(s, i, cp)) {
         hex(c);
         ++i;
+      } else if (isControlOrBidi(cp)) {
+        for (; start < i; ++start) hex(static_cast<unsigned char>(s[start]));
+      } else {
+        out.append(s.substr(start, i - start));
       }
       continue;
     }

@@ -18,11 +18,14 @@ class HttpError : public std::runtime_error {
 constexpr std::size_t kQuotedBytes = 200;
 
 // Server bytes made safe for a console: the first kQuotedBytes bytes of `s`,
-// with every byte below 32, DEL, a backslash and every byte that starts no
-// valid UTF-8 sequence within them written as \xNN (the backslash as "\\").
+// with every byte below 32, DEL, a backslash, every byte that starts no
+// valid UTF-8 sequence within them and each byte of a C1 control or a
+// bidirectional formatting character (base/utf8.h, isControlOrBidi) written
+// as \xNN (the backslash as "\\").
 // A cut shows as "..." after the quoted bytes and the whole size after the
 // closing quote:
 //   quoteServerText("a\x1b[2J")  -> 'a\x1b[2J'
+//   quoteServerText("\u202e")    -> '\xe2\x80\xae'
 //   quoteServerText(<1 MiB>)     -> 'abc...' (1048576 bytes)
 // serverText is the same without the quotes: abc... (1048576 bytes).
 std::string quoteServerText(std::string_view s);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "base/system_error.h"
 #include "http/http_error.h"
@@ -107,6 +108,81 @@ struct SocketGuard {
 };
 
 constexpr std::chrono::milliseconds kSlice(50);  // waits without a wake-up pipe
+
+// The system's lookup of an IPv4 address for `host`.
+std::string systemLookup(const std::string& host, std::uint32_t* addr) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+    return "Unable to resolve host '" + host + "'";
+  bool ipv4 = found->ai_family == AF_INET && found->ai_addr != nullptr &&
+              found->ai_addrlen >= sizeof(sockaddr_in);
+  if (ipv4) *addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  freeaddrinfo(found);
+  return ipv4 ? std::string() : "Address family mismatch";
+}
+
+std::atomic<SocketStream::Lookup> lookupFn{systemLookup};
+
+#ifndef _WIN32
+// One lookup on a thread of its own, which writes a byte into `done` when it
+// has finished; the record lives as long as the thread or the waiting side
+// needs it, whichever is longer.
+struct LookupRun {
+  std::mutex mutex;
+  std::string error;
+  std::uint32_t addr = 0;
+  int done[2] = {-1, -1};
+  ~LookupRun() {
+    for (int fd : done)
+      if (fd >= 0) ::close(fd);
+  }
+};
+#endif
+
+// The address of `host`, found through lookupFn. On POSIX the caller waits
+// for it through `wait` (the waiter's wait on a descriptor), so that an interruption, the time-out
+// and the deadline end the wait however long the resolver takes (the lookup then finishes on its
+// own and is forgotten); without a pipe or a thread, and on Windows, the lookup runs in place.
+std::uint32_t lookUp(const std::string& host,
+                     const std::function<void(std::intptr_t, std::string_view)>& wait) {
+  const SocketStream::Lookup lookup = lookupFn.load();
+  std::uint32_t addr = 0;
+#ifndef _WIN32
+  auto run = std::make_shared<LookupRun>();
+  if (::pipe(run->done) == 0) {
+    for (int fd : run->done) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    bool started = true;
+    try {
+      std::thread([run, host, lookup] {
+        std::uint32_t a = 0;
+        std::string why = lookup(host, &a);
+        {
+          std::lock_guard<std::mutex> lock(run->mutex);
+          run->error = std::move(why);
+          run->addr = a;
+        }
+        char c = 1;
+        [[maybe_unused]] auto r = ::write(run->done[1], &c, 1);
+      }).detach();
+    } catch (const std::system_error&) {
+      started = false;
+    }
+    if (started) {
+      wait(static_cast<std::intptr_t>(run->done[0]), "Unable to resolve host '" + host + "'");
+      std::lock_guard<std::mutex> lock(run->mutex);
+      if (!run->error.empty()) throw std::runtime_error(run->error);
+      return run->addr;
+    }
+  }
+#endif
+  (void)wait;
+  std::string why = lookup(host, &addr);
+  if (!why.empty()) throw std::runtime_error(why);
+  return addr;
+}
 
 }  // namespace
 
@@ -212,6 +288,8 @@ void Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) c
 
 // --- SocketStream
 
+void SocketStream::setLookup(Lookup lookup) { lookupFn.store(lookup ? lookup : systemLookup); }
+
 std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int port,
                                                     std::shared_ptr<Waiter> waiter) {
   startSockets();
@@ -226,19 +304,9 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(wirePort);
-  if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-      throw std::runtime_error("Unable to resolve host '" + host + "'");
-    bool ipv4 = found->ai_family == AF_INET && found->ai_addr != nullptr &&
-                found->ai_addrlen >= sizeof(sockaddr_in);
-    if (ipv4) addr.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    if (!ipv4) throw std::runtime_error("Address family mismatch");
-  }
+  if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1)
+    addr.sin_addr.s_addr = lookUp(
+        host, [&](std::intptr_t fd, std::string_view what) { waiter->wait(fd, false, what); });
 
   if (!setNonBlocking(guard.s)) throw std::runtime_error(context + ": " + describe(lastError()));
 #ifdef SO_NOSIGPIPE

@@ -97,10 +97,21 @@ class SocketStream : public Stream {
   // resolve host '<host>'", "Address family mismatch", "Unable to connect
   // socket to <host>:<port>: <system description> (<code>)" or "Unable to
   // connect socket to <host>:<port>: timed out after <n> ms" / ": interrupted"
-  // (the port as it goes on the wire), or the deadline's HttpError. The name
-  // lookup itself is bounded by the system resolver only.
+  // (the port as it goes on the wire), or the deadline's HttpError. On POSIX
+  // the name lookup runs on a thread of its own and is waited for like the
+  // socket ("Unable to resolve host '<host>': interrupted" / ": timed out
+  // after <n> ms", the deadline), so a resolver that takes long holds up
+  // neither interrupt() nor the bounds; a lookup left behind finishes on its
+  // own. On Windows it runs in place, bounded by the system resolver only.
   static std::unique_ptr<SocketStream> connect(const std::string& host, int port,
                                                std::shared_ptr<Waiter> waiter);
+
+  // The lookup connect() uses for a name: stores the IPv4 address (network
+  // byte order) in `*addr` and returns "", or returns the failure's text.
+  // Null restores the system's (getaddrinfo). Tests stand a slow resolver in
+  // with it. Thread-safe; a lookup under way keeps the one it started with.
+  using Lookup = std::string (*)(const std::string& host, std::uint32_t* addr);
+  static void setLookup(Lookup lookup);
   ~SocketStream() override;
 
   // Never raises SIGPIPE; a peer that has gone gives ConnectionLost "unable to

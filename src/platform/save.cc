@@ -193,17 +193,17 @@ std::string safeTitle(std::string_view title, NameRules rules) {
   const bool windows = rules == NameRules::windows;
   std::string out;
   out.reserve(title.size() + 1);
-  for (size_t i = 0; i < title.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(title[i]);
-    // U+0080 to U+009F, the second set of control characters, as UTF-8.
-    if (c == 0xc2 && i + 1 < title.size() && static_cast<unsigned char>(title[i + 1]) <= 0x9f &&
-        static_cast<unsigned char>(title[i + 1]) >= 0x80) {
-      out += '_';
+  for (size_t i = 0; i < title.size();) {
+    const unsigned char c = static_cast<unsigned char>(title[i]);
+    const size_t start = i;
+    char32_t cp = 0;
+    if (!decodeUtf8(title, i, cp)) {
+      out += '_';  // no UTF-8: the byte alone
       ++i;
-    } else if (isUnsafeEverywhere(c) || (windows && isUnsafeOnWindows(c))) {
+    } else if (isControlOrBidi(cp) || isUnsafeEverywhere(c) || (windows && isUnsafeOnWindows(c))) {
       out += '_';
     } else {
-      out += static_cast<char>(c);
+      out.append(title.substr(start, i - start));
     }
   }
   // Room for the extension: what does not fit is cut off between two characters.

@@ -27,7 +27,10 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 
 // `title` made into one plain file name, "_" standing for each unsafe character.
 // Every platform: the slash, the backslash, the control characters (U+0000 to
-// U+001F, U+007F, U+0080 to U+009F) become "_"; a title that is empty, "." or
+// U+001F, U+007F, U+0080 to U+009F), the bidirectional formatting characters
+// (base/utf8.h, isControlOrBidi) and each byte that starts no valid UTF-8
+// sequence become "_", so that a failed save's console line, which holds the
+// name, carries none of them; a title that is empty, "." or
 // ".." becomes as many "_" (at least one). Windows also: <>:"|?* become "_",
 // so do trailing dots and spaces, and a title that Windows would take for a
 // device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, COM¹²³, LPT¹²³,
@@ -35,9 +38,8 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 // Everything else, UTF-8 text included, is kept byte for byte, except that a
 // title too long for a file name is cut between two characters so that the
 // result and ".gif" after it fit in one name: 255 bytes on POSIX, 255 UTF-16
-// units on Windows (a character above U+FFFF takes two, a byte that is no
-// UTF-8 one); the Windows rules then apply to the cut name. The result never
-// names a directory other than the one it is put in.
+// units on Windows (a character above U+FFFF takes two); the Windows rules then apply to the cut
+// name. The result never names a directory other than the one it is put in.
 std::string safeTitle(std::string_view title, NameRules rules = kBuildNameRules);
 
 // "save/" + safeTitle(title) + ".gif": where save() puts a picture with `title`.

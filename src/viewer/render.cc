@@ -2,11 +2,42 @@
 
 #include <string>
 
+#include "base/utf8.h"
+
+namespace {
+
+// What SDL_ttf 2.0 can take safely: it decodes UTF-8 without checking, so a
+// character cut at the end makes it read past the text's terminating NUL; it
+// keeps 16 bits of a character above U+FFFF; and it takes U+FFFE for a
+// byte-order mark that swaps the bytes of the rest. Each byte that starts no
+// valid sequence and each such character becomes U+FFFD. Titles may hold any
+// byte; SDL_ttf stops at the first NUL, as before.
+std::string ttfText(std::string_view txt) {
+  std::string out;
+  out.reserve(txt.size());
+  for (std::size_t i = 0; i < txt.size();) {
+    const std::size_t start = i;
+    char32_t cp = 0;
+    if (!decodeUtf8(txt, i, cp)) {
+      ++i;
+      cp = 0xfffd;
+    } else if (cp > 0xffff || cp == 0xfffe) {
+      cp = 0xfffd;
+    } else {
+      out.append(txt.substr(start, i - start));
+      continue;
+    }
+    out += "\xef\xbf\xbd";
+  }
+  return out;
+}
+
+}  // namespace
+
 void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int r, int g, int b) {
   SDL_Rect dr = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
   SDL_Color fg = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), 0};
-  // Titles may hold any byte; SDL_ttf stops at the first NUL of its copy.
-  std::string text(txt);
+  const std::string text = ttfText(txt);
   SDL_Surface* t = TTF_RenderUTF8_Blended(f, text.c_str(), fg);
   SDL_BlitSurface(t, nullptr, s, &dr);
   SDL_FreeSurface(t);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "http/http09.h"
 #include "http/http10.h"
@@ -16,6 +17,9 @@
 
 #ifdef _WIN32
 #include <winsock2.h>  // WSAECONNREFUSED
+#else
+#include <arpa/inet.h>  // htonl
+#include <unistd.h>
 #endif
 
 namespace {
@@ -153,6 +157,48 @@ TEST(HttpClientTest, RefusedConnectionCarriesTheSystemError) {
                 std::system_category().message(refused) + " (" + std::to_string(refused) + ")");
   EXPECT_FALSE(http.alive());
 }
+
+#ifndef _WIN32
+// A resolver that answers only when the test lets it: it says it has begun
+// on one pipe and waits for a byte on the other. The pipes stay open, for a
+// lookup that outlives the test.
+int lookupBegun[2] = {-1, -1};
+int lookupMayEnd[2] = {-1, -1};
+std::string heldLookup(const std::string&, std::uint32_t* addr) {
+  char c = 1;
+  EXPECT_EQ(write(lookupBegun[1], &c, 1), 1);
+  EXPECT_EQ(read(lookupMayEnd[0], &c, 1), 1);
+  *addr = htonl(INADDR_LOOPBACK);
+  return "";
+}
+std::string failedLookup(const std::string& host, std::uint32_t*) {
+  return "Unable to resolve host '" + host + "'";
+}
+
+TEST(HttpClientTest, InterruptEndsANameLookupThatDoesNotAnswer) {
+  ASSERT_EQ(pipe(lookupBegun), 0);
+  ASSERT_EQ(pipe(lookupMayEnd), 0);
+  SocketStream::setLookup(heldLookup);
+  Http11 http("slow.invalid", 80);
+  std::thread quitter([&] {
+    char c;
+    EXPECT_EQ(read(lookupBegun[0], &c, 1), 1);
+    http.interrupt();
+  });
+  EXPECT_EQ(errorOf([&] { http.get("/"); }), "Unable to resolve host 'slow.invalid': interrupted");
+  quitter.join();
+  SocketStream::setLookup(nullptr);
+  char c = 1;
+  EXPECT_EQ(write(lookupMayEnd[1], &c, 1), 1);  // the lookup ends on its own thread, forgotten
+}
+
+TEST(HttpClientTest, AFailedLookupGivesItsText) {
+  SocketStream::setLookup(failedLookup);
+  Http11 http("nowhere.invalid", 80);
+  EXPECT_EQ(errorOf([&] { http.get("/"); }), "Unable to resolve host 'nowhere.invalid'");
+  SocketStream::setLookup(nullptr);
+}
+#endif
 
 TEST(HttpClientTest, WritingToAClosedPeerIsAnErrorNotASignal) {
   LoopbackServer server(LoopbackServer::Script{});  // reads one request, then closes

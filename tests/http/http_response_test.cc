@@ -398,6 +398,14 @@ TEST(HttpResponseTest, ServerTextIsQuotedSafely) {
       {"\x7f\\", "'\\x7f\\\\'"},
       {"\xc3\xa9 \xe2\x82\xac", "'\xc3\xa9 \xe2\x82\xac'"},
       {"\xc3 \xed\xa0\x80 \xf4\x90\x80\x80", "'\\xc3 \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80'"},
+      // C1 controls as UTF-8 (CSI, NEL) and marks that reorder the line: bytes escaped
+      {"\xc2\x9b"
+       "2J \xc2\x85",
+       "'\\xc2\\x9b2J \\xc2\\x85'"},
+      {"a\xe2\x80\xae"
+       "b \xe2\x81\xa6 \xe2\x80\x8f \xd8\x9c",
+       "'a\\xe2\\x80\\xaeb \\xe2\\x81\\xa6 \\xe2\\x80\\x8f \\xd8\\x9c'"},
+      {"\xc2\xa0\xe2\x80\x8b", "'\xc2\xa0\xe2\x80\x8b'"},  // no-break and zero-width spaces stay
       {a200, "'" + a200 + "'"},
       {a200 + "b", "'" + a200 + "...' (201 bytes)"},
       // a character cut by the limit is no character any more

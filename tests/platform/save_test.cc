@@ -55,6 +55,11 @@ const std::vector<TitleCase> kTitles = {
     {"tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_",
      "tab_line_feed_bell_ esc_ del_"},
     {"c1 \xc2\x85 \xc2\x9b nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0"},
+    // no UTF-8 (a lone 8-bit CSI among them), and marks that reorder the line
+    {"bad \xff \xc3 \x9b \xed\xa0\x80.", "bad _ _ _ ___.", "bad _ _ _ ____"},
+    {"rlo \xe2\x80\xae"
+     "fig.exe lrm \xe2\x80\x8e isolate \xe2\x81\xa6",
+     "rlo _fig.exe lrm _ isolate _", "rlo _fig.exe lrm _ isolate _"},
     {"a<b>c:d\"e|f?g*h", "a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
     {"ends with dots..", "ends with dots..", "ends with dots__"},
     {"ends with spaces  ", "ends with spaces  ", "ends with spaces__"},
@@ -78,8 +83,7 @@ const std::vector<TitleCase> kTitles = {
     {std::string(250, 'a') + kA, std::string(250, 'a'), std::string(250, 'a') + kA},
     {times(100, kA), times(83, kA), times(100, kA)},
     {times(126, kSmile), times(62, kSmile), times(125, kSmile)},
-    {std::string(250, 'a') + "\xff\xfe", std::string(250, 'a') + "\xff",
-     std::string(250, 'a') + "\xff"},
+    {std::string(250, 'a') + "\xff\xfe", std::string(250, 'a') + "_", std::string(250, 'a') + "_"},
     {std::string(250, 'a') + " bbb", std::string(250, 'a') + " ", std::string(250, 'a') + "_"},
     {std::string(249, 'a') + "/\x01"
                              "cc",

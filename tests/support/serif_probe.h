@@ -24,6 +24,13 @@ struct ProbeSerif : Serif {
   using Serif::stop;
   using Serif::swapCur;
 
+  // The thread ends before this object does: a pass that went on into
+  // ~Serif would make its virtual calls on an object half destroyed.
+  ~ProbeSerif() override {
+    end();
+    wait();
+  }
+
   // Pictures found and not yet downloaded.
   size_t queued() const { return images.size(); }
 

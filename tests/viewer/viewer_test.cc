@@ -15,6 +15,7 @@
 #include "support/fake_clock.h"
 #include "support/serif_probe.h"
 #include "viewer/keys.h"
+#include "viewer/render.h"
 
 namespace {
 
@@ -150,6 +151,41 @@ TEST_F(ViewerTest, TitleInWhiteStatusInRedAndTheBlend) {
   EXPECT_EQ(count(view.dpy, 0, 0, 800, 555, red), 0);
   EXPECT_EQ(count(view.dpy, 0, 0, 600, 600, red), 0);
   EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);
+}
+
+// SDL_ttf 2.0 reads on past the end of a text that ends inside a character,
+// keeps 16 bits of a character above U+FFFF and takes U+FFFE for a byte-order
+// mark that swaps the rest: the text shows as if each such byte or character
+// were U+FFFD.
+TEST_F(ViewerTest, TextSdlTtfCannotTakeShowsAsReplacementCharacters) {
+  const std::string kFffd = "\xef\xbf\xbd";
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"A\xf0", "A" + kFffd},
+      {"A\xe3\x81", "A" + kFffd + kFffd},
+      {"A\x9b\xff B", "A" + kFffd + kFffd + " B"},
+      {"A\xf0\x9f\x98\x80 B", "A" + kFffd + " B"},
+      {"A\xef\xbf\xbe B", "A" + kFffd + " B"},
+  };
+  SDL_Surface* got = solid(400, 60, 0, 0, 0);
+  SDL_Surface* want = solid(400, 60, 0, 0, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    fill(got, 0, 0, 0);
+    fill(want, 0, 0, 0);
+    render(view.font, got, c.text, 0, 0, 255, 255, 255);
+    render(view.font, want, c.shown, 0, 0, 255, 255, 255);
+    int differ = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 400; ++x) {
+        Rgb a = pixel(got, x, y), b = pixel(want, x, y);
+        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+  SDL_FreeSurface(got);
+  SDL_FreeSurface(want);
 }
 
 TEST_F(ViewerTest, RepeatedBlendsFadeThePictureIn) {

@@ -4,7 +4,7 @@
 # shows the good picture after the hostile one, and q ends it within 1.5 s,
 # also in the middle of the hostile part.
 # Usage: hostile.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR SCENARIO
-#   SERVICE: hostile_service.py; SCENARIO: bomb, title, header, drip or reset
+#   SERVICE: hostile_service.py; SCENARIO: bomb, title, header, drip, reset or console
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 service=$3 samples=$4 scenario=$5
@@ -129,6 +129,24 @@ case $scenario in
     rm "$WORK/outage"
     wait_for 15 good_shown || fail "the good picture did not show after the service recovered"
     quit_timed "after the recovery"
+    ;;
+  console)
+    # Server bytes reach standard output only made safe: the error line of the
+    # hostile head, and the title in the line of a failed save (no save/ here).
+    rm -rf "$WORK/save"
+    run
+    wait_for 15 good_shown || fail "the good picture did not show after the hostile head"
+    send_keys s
+    wait_for 5 env LC_ALL=C grep -q '^save/.*\.gif: No such file or directory$' "$WORK/out.log" ||
+      fail "no line for the failed save"
+    grep -q '^Error: conversion ' "$WORK/out.log" || fail "no line for the hostile head"
+    python3 - "$WORK/out.log" <<'PY' || fail "raw terminal controls on standard output"
+import re, sys
+text = open(sys.argv[1], "rb").read().decode("utf-8")  # fails on bytes that are no UTF-8
+bad = re.findall("[\x00-\x09\x0b-\x1f\x7f-\x9f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]", text)
+sys.exit(1 if bad else 0)
+PY
+    quit_timed "after the hostile console bytes"
     ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -15,6 +15,8 @@ served from SAMPLES_DIR; later list pages hold none. Scenarios:
           connection closes
   reset   while OUTAGE_FILE exists, every connection is reset (RST) without
           a response
+  console terminal controls where the program prints server bytes: the good
+          picture's title and a picture whose head holds them
 
 Every request line is written to standard error.
 """
@@ -27,6 +29,10 @@ import time
 
 GOOD = "/images/cache/mochi/20240105/k3f9a2.gif"
 HOSTILE = "/images/cache/hostile/x.gif"
+# ESC sequences (title, clear screen), BEL, CSI raw and as UTF-8, NEL, a
+# right-to-left override, DEL, and a sequence cut at the end.
+CONTROLS = (b"\x1b]0;owned\x07 \x1b[2J \x9b31m \xc2\x9b31m \xc2\x85 \xe2\x80\xaegif.exe \x7f "
+            b"\xe3\x81\x82 \xf0")
 
 
 def bomb_gif():
@@ -59,6 +65,10 @@ class Service:
             links.append((hostile[scenario], HOSTILE))
         links.append((title.get(scenario, "good picture"), GOOD))
         self.page1 = list_page(links)
+        if scenario == "console":
+            self.page1 = (b'<img alt="' + CONTROLS + b' - Hatena Serif" src="http://127.0.0.1' +
+                          HOSTILE.encode() + b'">\n<img alt="' + CONTROLS +
+                          b' - Hatena Serif" src="http://127.0.0.1' + GOOD.encode() + b'">\n')
 
     def serve(self, conn):
         try:
@@ -87,6 +97,9 @@ class Service:
                 chunk = b"a" * 65536
                 while True:  # until the client goes away
                     conn.sendall(chunk)
+            elif target == HOSTILE and self.scenario == "console":
+                conn.sendall(b"HTTP/1.1 200 " + CONTROLS + b"\r\nContent-Length: " + CONTROLS +
+                             b"\r\n\r\n")
             elif target == HOSTILE and self.scenario == "drip":
                 head = b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"
                 for i in range(4):
