@@ -6,16 +6,22 @@
 #include <climits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "slideshow/gif_check.h"
 #include "slideshow/video_mode.h"
 
-SDL_Surface* mem2surf(std::string_view mem) {
+SDL_Surface* mem2surf(std::string_view mem, std::string* why) {
   if (mem.empty()) throw std::runtime_error("mem2surf: no picture data");
+  if (why) why->clear();
   // SDL's readers take an int length; nothing that large is a picture.
   if (mem.size() > INT_MAX) return nullptr;
   // SDL_image would crash or hang on it (see gif_check.h).
-  if (!checkGif(mem).decodable) return nullptr;
+  GifCheck check = checkGif(mem);
+  if (!check.decodable) {
+    if (why) *why = std::move(check.why);
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(mem.data(), static_cast<int>(mem.size()));
   if (!rw) return nullptr;
   SDL_Surface* s;

@@ -16,7 +16,6 @@
 
 #include "base/console.h"
 #include "slideshow/decode.h"
-#include "slideshow/gif_check.h"
 
 namespace {
 
@@ -130,10 +129,9 @@ ImagePtr Serif::search() {
   Body c = http_get(im->path, kMaxPictureBody);
   if (c.empty()) return nullptr;  // dropped; it has left the queue already
   // A picture the decoder must not see stays without surface, with one line saying why.
-  if (GifCheck check = checkGif(c); !check.why.empty())
-    consoleLine(im->path + ": " + check.why);
-  else
-    im->surf = mem2surf(c);
+  std::string why;
+  im->surf = mem2surf(c, &why);
+  if (!why.empty()) consoleLine(im->path + ": " + why);
   im->gif = std::move(c);
   return im;
 }

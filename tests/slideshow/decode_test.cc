@@ -135,7 +135,9 @@ TEST(CheckGif, SizesOutOfBoundsAreFoundWhereverTheLoaderWouldMeetThem) {
     EXPECT_EQ(got.decodable, c.decodable);
     EXPECT_EQ(got.why, c.why);
     if (!c.decodable) {
-      EXPECT_EQ(decode(c.mem), nullptr);
+      std::string why = "not set";
+      EXPECT_EQ(mem2surf(c.mem, &why), nullptr);
+      EXPECT_EQ(why, c.why);
     }
   }
 }
