@@ -73,7 +73,6 @@ uint32_t Serif::pass() {
 
 void Serif::failed(const char* what, bool unreadable) {
   consoleLine(what);
-  failing = true;
   failures = std::min(failures + 1, 16u);  // far past the longest wait; no overflow
   retryAt = clock.ticks() + std::min(kFirstRetry << (failures - 1), kLastRetry);
   if (listing && unreadable && ++pageTries == kPageTries) {
@@ -95,7 +94,6 @@ Body Serif::http_get(const std::string& p, std::size_t maxBody) {
   } done{loading};
   HttpResponse res = h->get(p);
   failures = 0;
-  failing = false;
   return std::move(res.messageBody);
 }
 
@@ -180,7 +178,7 @@ std::string Serif::status() {
   uint32_t now = clock.ticks();
   if (now < msgTicks + kMsgTime) return msg;
   if (stop) return "PAUSE";
-  if (error != 0 || failing) return "ERROR";
+  if (error != 0 || failures != 0) return "ERROR";
   if (uint32_t began = loading; began != 0)
     return "LOADING" + std::string((now - began) / 100 % 10, '.');
   return {};

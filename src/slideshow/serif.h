@@ -3,12 +3,12 @@
 // Two threads use a Serif. The display thread constructs it, calls start()
 // once, then every frame get() and status(), on keys flipStop(), speedUp(),
 // speedDown() and setMsg(), and at the end end() and wait(). The fetcher
-// thread runs run(), which alone touches the page counter, the queue and the
-// failure count and swaps the current picture.
+// thread runs run(), which alone touches the page counter and the queue,
+// counts the failures and swaps the current picture.
 //
 // Shared between the two are single values, each read and written whole:
 // `ended` (set by the display thread), `stop`, `speed` (written by the
-// display thread), `loading`, `error`, `failing` (written by the fetcher) and
+// display thread), `loading`, `error`, `failures` (written by the fetcher) and
 // `cur` (swapped by the fetcher under `curMu`, read through get()). No
 // ordering among them is needed: a change is seen by the other thread at its
 // next pass or frame. `msg` and `msgTicks` belong to the display thread alone.
@@ -148,19 +148,18 @@ class Serif : public Thread {
   std::deque<ImagePtr> images;  // found and not yet shown, page order; fetcher only
   ImagePtr cur;                 // the current picture; guarded by curMu
   std::mutex curMu;
-  Event ended;                       // the end of the thread has been requested
-  std::atomic<uint32_t> loading{0};  // clock time the request under way began; 0: none
-  std::atomic<uint32_t> error{0};    // clock time a list page last came back empty; 0: never
-  std::atomic<bool> failing{false};  // the last request failed
-  uint32_t failures = 0;             // failed requests in a row; fetcher only
-  uint32_t retryAt = 0;              // clock time the back-off ends; fetcher only
-  int pageTries = 0;                 // unreadable responses of list page page + 1; fetcher only
-  bool listing = false;              // the request under way is for a list page; fetcher only
-  uint32_t swapped = 0;              // clock time of the last swap; fetcher only
-  std::atomic<bool> stop{false};     // paused
-  std::string msg;                   // last message for the status line; display only
-  uint32_t msgTicks = 0;             // clock time msg was set; display only
-  std::atomic<int32_t> speed{0};     // interval between pictures in ms
+  Event ended;                        // the end of the thread has been requested
+  std::atomic<uint32_t> loading{0};   // clock time the request under way began; 0: none
+  std::atomic<uint32_t> error{0};     // clock time a list page last came back empty; 0: never
+  std::atomic<uint32_t> failures{0};  // failed requests in a row; 0: the last one answered
+  uint32_t retryAt = 0;               // clock time the back-off ends; fetcher only
+  int pageTries = 0;                  // unreadable responses of list page page + 1; fetcher only
+  bool listing = false;               // the request under way is for a list page; fetcher only
+  uint32_t swapped = 0;               // clock time of the last swap; fetcher only
+  std::atomic<bool> stop{false};      // paused
+  std::string msg;                    // last message for the status line; display only
+  uint32_t msgTicks = 0;              // clock time msg was set; display only
+  std::atomic<int32_t> speed{0};      // interval between pictures in ms
 
  private:
   void postSpeed();
