@@ -34,18 +34,21 @@ HttpResponse Http11::exchange(const std::string& request, bool resendable) {
   const bool reused = ss_ != nullptr;
   if (!ss_) ss_ = connect();
   const std::size_t seen = ss_->bytesSeen();
+  // A request that may go again, lost by a held connection before one byte
+  // of its answer came.
+  auto unanswered = [&] { return resendable && reused && ss_->bytesSeen() == seen; };
   try {
     return exchangeOn(*ss_, request);
   } catch (const ConnectionLost&) {
     // Reset or refused the request before answering: the server had closed it.
-    if (!resendable || !reused || ss_->bytesSeen() != seen) {
+    if (!unanswered()) {
       drop();
       throw;
     }
   } catch (const HttpError&) {
     // Only the end of the stream with not one byte ("empty reply") is the
     // server's close; any other HttpError is an answer, and stands.
-    if (!resendable || !reused || ss_->bytesSeen() != seen || !ss_->ended()) {
+    if (!unanswered() || !ss_->ended()) {
       drop();
       throw;
     }
