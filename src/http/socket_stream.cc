@@ -227,6 +227,11 @@ void Waiter::checkDeadline() const {
     throw HttpError("response not complete after " + std::to_string(deadline().count()) + " ms");
 }
 
+void Waiter::checkGoing(std::string_view context) const {
+  if (interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
+  checkDeadline();
+}
+
 void Waiter::interrupt() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (interrupted_.exchange(true)) return;
@@ -296,8 +301,7 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
   const std::uint16_t wirePort = static_cast<std::uint16_t>(port & 0xFFFF);
   const std::string context =
       "Unable to connect socket to " + host + ":" + std::to_string(wirePort);
-  if (waiter->interrupted()) throw std::runtime_error(context + ": interrupted");
-  waiter->checkDeadline();
+  waiter->checkGoing(context);
   SocketGuard guard{::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
   if (guard.s == kNoSocket) throw std::runtime_error("Unable to create socket");
 
@@ -342,8 +346,7 @@ void SocketStream::write(std::string_view bytes) {
   const std::string_view context = "unable to write to stream";
   if (sock_ == -1) throw ConnectionLost(std::string(context));
   while (!bytes.empty()) {
-    if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
-    waiter_->checkDeadline();
+    waiter_->checkGoing(context);
     int n = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
     auto r = ::send(toSocket(sock_), bytes.data(), n, kSendFlags);
     if (r > 0) {
@@ -373,10 +376,9 @@ std::size_t SocketStream::receive(char* buf, std::size_t n) {
     waiter_->wait(sock_, false, context);
   }
   for (;;) {
-    if (waiter_->interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
     // Checked before each receive, not only in waits: a server that always
     // has the next byte ready would otherwise never meet the deadline.
-    waiter_->checkDeadline();
+    waiter_->checkGoing(context);
     auto r = ::recv(toSocket(sock_), buf, len, 0);
     if (r >= 0) {
       drained_ = r < len;

@@ -75,6 +75,9 @@ class Waiter {
 
  private:
   friend class SocketStream;
+  // Before each step of an exchange: throws std::runtime_error "<context>:
+  // interrupted" after interrupt(), else the deadline's HttpError once it has passed.
+  void checkGoing(std::string_view context) const;
   // Waits until `sock` is ready for reading (or writing). Throws
   // std::runtime_error "<context>: interrupted", "<context>: timed out after
   // <n> ms" or "<context>: <system description>", or the deadline's HttpError.

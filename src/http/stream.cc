@@ -100,15 +100,26 @@ void Stream::readExactly(Body& out, std::size_t n) {
   }
 }
 
-void Stream::readExactly(std::string& out, std::size_t n) {
+namespace {
+
+// Runs `read` into a body of its own and appends what came to `out`, also
+// when it throws: the std::string forms of the reads.
+template <class Read>
+void appendRead(std::string& out, Read read) {
   Body b;
   try {
-    readExactly(b, n);
+    read(b);
   } catch (...) {
     out.append(b.data(), b.size());
     throw;
   }
   out.append(b.data(), b.size());
+}
+
+}  // namespace
+
+void Stream::readExactly(std::string& out, std::size_t n) {
+  appendRead(out, [&](Body& b) { readExactly(b, n); });
 }
 
 std::string Stream::readExactly(std::size_t n) {
@@ -148,14 +159,7 @@ void Stream::readRest(Body& out) {
 }
 
 void Stream::readRest(std::string& out) {
-  Body b;
-  try {
-    readRest(b);
-  } catch (...) {
-    out.append(b.data(), b.size());
-    throw;
-  }
-  out.append(b.data(), b.size());
+  appendRead(out, [&](Body& b) { readRest(b); });
 }
 
 bool Stream::idle() {
