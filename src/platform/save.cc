@@ -19,7 +19,8 @@
 
 namespace {
 
-bool isUnsafeEverywhere(unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7f; }
+// The separators; the control characters go with isControlOrBidi.
+bool isUnsafeEverywhere(unsigned char c) { return c == '/' || c == '\\'; }
 
 bool isUnsafeOnWindows(unsigned char c) {
   return std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
@@ -222,8 +223,8 @@ std::string safeTitle(std::string_view title, NameRules rules) {
   return out;
 }
 
-std::string savePath(std::string_view title) {
-  return "save/" + safeTitle(title) + std::string(kExtension);
+std::string savePath(std::string_view title, std::string_view dir) {
+  return std::string(dir) + "/" + safeTitle(title) + std::string(kExtension);
 }
 
 SaveFiles& systemFiles() {
@@ -241,7 +242,7 @@ void save(std::string_view title, std::string_view gif, SaveFiles& files) {
 
 void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
             SaveFiles& files) {
-  const std::string file = dir + "/" + safeTitle(title) + ".gif";
+  const std::string file = savePath(title, dir);
   std::string tmp;
   std::string why = files.writeTemp(dir, gif, &tmp);
   if (why.empty()) {

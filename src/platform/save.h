@@ -42,8 +42,9 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 // name. The result never names a directory other than the one it is put in.
 std::string safeTitle(std::string_view title, NameRules rules = kBuildNameRules);
 
-// "save/" + safeTitle(title) + ".gif": where save() puts a picture with `title`.
-std::string savePath(std::string_view title);
+// dir + "/" + safeTitle(title) + ".gif": where saveIn(dir, ...) puts a picture
+// with `title`, and save() ("save/...") without a folder named.
+std::string savePath(std::string_view title, std::string_view dir = "save");
 
 // The file-system calls save() makes, so that tests can fail any of them.
 // Each returns the system's description of the failure (strerror's text; on
@@ -76,8 +77,8 @@ SaveFiles& systemFiles();
 // (e.g. "save/x.gif: No such file or directory" when there is no folder save/).
 void save(std::string_view title, std::string_view gif, SaveFiles& files = systemFiles());
 
-// save() into the folder `dir` in place of save/: the file is dir + "/" +
-// safeTitle(title) + ".gif", which also starts a failure's text.
+// save() into the folder `dir` in place of save/: the file is
+// savePath(title, dir), which also starts a failure's text.
 void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
             SaveFiles& files = systemFiles());
 
