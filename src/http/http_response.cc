@@ -293,18 +293,19 @@ class HttpResponse::Reader {
 
   void readChunked() {
     std::string line;
-    std::size_t total = 0;
-    for (;;) {
+    auto chunkLine = [&] {
       if (s_.readLine(line, limits_.maxLine) == Stream::Line::kTooLong)
         throwLongLine(limits_.maxLine);
+    };
+    std::size_t total = 0;
+    for (;;) {
+      chunkLine();
       const std::uint32_t n = parseChunkSize(line);
       if (n == 0) break;
       if (n > limits_.maxBody - total) throwLongBody();
       s_.readExactly(r_.messageBody, n);
       total += n;
-      // The line end after the chunk data.
-      if (s_.readLine(line, limits_.maxLine) == Stream::Line::kTooLong)
-        throwLongLine(limits_.maxLine);
+      chunkLine();  // the line end after the chunk data
     }
     // Trailer fields are not fields of this response, but they are read, so
     // that a held connection's next response starts after them.
