@@ -10,7 +10,7 @@
 
 #include "compare.h"
 
-namespace orvane_bench {
+namespace orvane::bench {
 
 namespace {
 std::vector<Comparison>& registry() {
@@ -59,7 +59,7 @@ double median(std::vector<double> values) {
   return (values[mid] + *std::max_element(values.begin(), values.begin() + mid)) / 2;
 }
 
-}  // namespace orvane_bench
+}  // namespace orvane::bench
 
 namespace {
 
@@ -107,14 +107,14 @@ int main(int argc, char** argv) {
   Reporter reporter(isatty(STDOUT_FILENO) ? Reporter::OO_ColorTabular : Reporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const auto& c : orvane_bench::comparisons()) {
+  for (const auto& c : orvane::bench::comparisons()) {
     double a = reporter.seconds(c.orvane);
     double b = reporter.seconds(c.reference);
     if (a > 0 && b > 0) std::printf("%s: ratio %.3f\n", c.name.c_str(), a / b);
   }
-  for (const auto& f : orvane_bench::figures())
-    std::printf("%s: %.1f %s\n", f.name.c_str(), orvane_bench::median(f.values), f.unit.c_str());
-  for (const auto& r : orvane_bench::ratios())
-    std::printf("%s: ratio %.3f\n", r.name.c_str(), orvane_bench::median(r.values));
+  for (const auto& f : orvane::bench::figures())
+    std::printf("%s: %.1f %s\n", f.name.c_str(), orvane::bench::median(f.values), f.unit.c_str());
+  for (const auto& r : orvane::bench::ratios())
+    std::printf("%s: ratio %.3f\n", r.name.c_str(), orvane::bench::median(r.values));
   return 0;
 }

@@ -10,7 +10,7 @@
 //
 // A benchmark that times orvane and its reference itself, alternating them
 // within one run, reports each paired sample instead:
-//   orvane_bench::addRatio("http 2KB", orvaneSeconds / referenceSeconds);
+//   orvane::bench::addRatio("http 2KB", orvaneSeconds / referenceSeconds);
 // and bench_main prints the median of the samples of each name, in the same
 // "<name>: ratio <r>" form, after the comparisons above. Other figures (a
 // throughput, say) go through addFigure and print as "<name>: <median> <unit>".
@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace orvane_bench {
+namespace orvane {
+
+namespace bench {
 
 struct Comparison {
   std::string name;
@@ -48,12 +50,14 @@ const std::vector<Samples>& figures();
 // The median of `values` (0 when there are none).
 double median(std::vector<double> values);
 
-}  // namespace orvane_bench
+}  // namespace bench
 
 #define ORVANE_COMPARE_CAT2(a, b) a##b
 #define ORVANE_COMPARE_CAT(a, b) ORVANE_COMPARE_CAT2(a, b)
-#define ORVANE_COMPARE(name, orvane, reference)                                     \
+#define ORVANE_COMPARE(name, measured, reference)                                   \
   [[maybe_unused]] static const int ORVANE_COMPARE_CAT(orvane_compare_, __LINE__) = \
-      ::orvane_bench::compare(name, orvane, reference)
+      ::orvane::bench::compare(name, measured, reference)
+
+}  // namespace orvane
 
 #endif  // ORVANE_BENCH_COMPARE_H_

@@ -15,6 +15,8 @@
 #include "viewer/sdl_clock.h"
 #include "viewer/viewer.h"
 
+namespace orvane {
+
 namespace {
 
 const char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
@@ -80,3 +82,5 @@ void BM_CopyThreeFrames(benchmark::State& state) {
 BENCHMARK(BM_Frame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyThreeFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 ORVANE_COMPARE("frame", "BM_Frame/real_time", "BM_CopyThreeFrames/real_time");
+
+}  // namespace orvane

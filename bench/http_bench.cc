@@ -63,11 +63,13 @@
 
 extern char** environ;
 
+namespace orvane {
+
 namespace {
 
-using orvane_bench::Client;
-using orvane_bench::CurlClient;
-using orvane_bench::OrvaneClient;
+using bench::Client;
+using bench::CurlClient;
+using bench::OrvaneClient;
 
 constexpr std::size_t kMB = std::size_t(1) << 20;
 const char kNoServer[] =
@@ -157,22 +159,22 @@ void BM_HttpGet(benchmark::State& state, Case c) {
   for (std::size_t r = 0; r < round; ++r) {
     const Instant& o = took[0][r];
     if (!big) {
-      orvane_bench::addRatio(wallName, o.wall / took[1][r].wall);
-      orvane_bench::addRatio(cpuName, o.cpu / took[1][r].cpu);
+      bench::addRatio(wallName, o.wall / took[1][r].wall);
+      bench::addRatio(cpuName, o.cpu / took[1][r].cpu);
     } else {
       // Against curl string under the same names as the smaller files; against
       // curl discard as well.
       const std::string stem = name + (c.reuse ? " reused" : "");
-      orvane_bench::addRatio(wallName, o.wall / took[1][r].wall);
-      orvane_bench::addRatio(stem + " wall vs curl discard", o.wall / took[2][r].wall);
-      orvane_bench::addRatio(stem + " cpu per MB vs curl string", o.cpu / took[1][r].cpu);
-      orvane_bench::addRatio(stem + " cpu per MB vs curl discard", o.cpu / took[2][r].cpu);
+      bench::addRatio(wallName, o.wall / took[1][r].wall);
+      bench::addRatio(stem + " wall vs curl discard", o.wall / took[2][r].wall);
+      bench::addRatio(stem + " cpu per MB vs curl string", o.cpu / took[1][r].cpu);
+      bench::addRatio(stem + " cpu per MB vs curl discard", o.cpu / took[2][r].cpu);
     }
     if (c.size >= kMB)
       for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string who = name + (c.reuse ? " reused " : " ") + all[i]->name();
-        orvane_bench::addFigure(who + " throughput", mb / took[i][r].wall, "MB/s");
-        if (big) orvane_bench::addFigure(who + " cpu per MB", 1e3 * took[i][r].cpu / mb, "ms");
+        bench::addFigure(who + " throughput", mb / took[i][r].wall, "MB/s");
+        if (big) bench::addFigure(who + " cpu per MB", 1e3 * took[i][r].cpu / mb, "ms");
       }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(round * all.size() * c.size));
@@ -229,9 +231,9 @@ void BM_HttpPeakMemory(benchmark::State& state, Case c) {
   }
   const std::string name = std::string("http ") + c.label;
   for (std::size_t r = 0; r < round; ++r) {
-    orvane_bench::addRatio(name + " peak memory", grew[0][r] / grew[1][r]);
+    bench::addRatio(name + " peak memory", grew[0][r] / grew[1][r]);
     for (std::size_t i = 0; i < kinds.size(); ++i)
-      orvane_bench::addFigure(name + " " + kinds[i] + " peak memory", grew[i][r] / kMB, "MB");
+      bench::addFigure(name + " " + kinds[i] + " peak memory", grew[i][r] / kMB, "MB");
   }
 }
 
@@ -258,3 +260,5 @@ BENCHMARK_CAPTURE(BM_HttpPeakMemory, 50MB, Case{"50MB", 50 * kMB, false})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace orvane

@@ -12,7 +12,9 @@
 
 #include "http/http11.h"
 
-namespace orvane_bench {
+namespace orvane {
+
+namespace bench {
 
 class Client {
  public:
@@ -98,6 +100,8 @@ class CurlClient : public Client {
   std::size_t discarded_ = 0;
 };
 
-}  // namespace orvane_bench
+}  // namespace bench
+
+}  // namespace orvane
 
 #endif  // ORVANE_BENCH_HTTP_CLIENTS_H_

@@ -47,14 +47,14 @@ int main(int argc, char** argv) {
   const std::string path = argv[3];
   const std::size_t size = std::strtoull(argv[4], nullptr, 10);
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return 1;
-  std::unique_ptr<orvane_bench::Client> client;
+  std::unique_ptr<orvane::bench::Client> client;
   if (kind == "orvane")
-    client = std::make_unique<orvane_bench::OrvaneClient>(port, path, false);
+    client = std::make_unique<orvane::bench::OrvaneClient>(port, path, false);
   else if (kind == "curl string" || kind == "curl discard")
-    client = std::make_unique<orvane_bench::CurlClient>(port, path, false,
-                                                        kind == "curl string"
-                                                            ? orvane_bench::CurlClient::kString
-                                                            : orvane_bench::CurlClient::kDiscard);
+    client = std::make_unique<orvane::bench::CurlClient>(port, path, false,
+                                                         kind == "curl string"
+                                                             ? orvane::bench::CurlClient::kString
+                                                             : orvane::bench::CurlClient::kDiscard);
   else
     return 2;
   if (!resetPeak()) return 1;

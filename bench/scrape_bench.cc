@@ -10,6 +10,8 @@
 #include "compare.h"
 #include "slideshow/scrape.h"
 
+namespace orvane {
+
 namespace {
 
 const char kHost[] = "serif.example.com";
@@ -107,3 +109,5 @@ ORVANE_COMPARE("scrape hostile vs memchr", "BM_ScrapeHostilePage/real_time",
                "BM_MemchrHostilePage/real_time");
 
 }  // namespace
+
+}  // namespace orvane

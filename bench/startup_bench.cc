@@ -20,6 +20,8 @@
 
 extern char** environ;
 
+namespace orvane {
+
 namespace {
 
 pid_t startOrvane() {
@@ -80,3 +82,5 @@ void BM_StartupToFirstRequest(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
+
+}  // namespace orvane

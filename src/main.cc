@@ -14,28 +14,29 @@
 // The arguments have this form for SDL's sake: on Windows SDL.h renames main
 // to SDL_main, which SDL's own WinMain calls with them.
 int main(int argc, char** argv) {
-  installErrorReport();
-  Options opts;
+  orvane::installErrorReport();
+  orvane::Options opts;
   try {
-    opts = parseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : argc), argv + argc));
-  } catch (const UsageError& e) {
-    std::cerr << e.what() << "\n" << usageText();
+    opts =
+        orvane::parseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : argc), argv + argc));
+  } catch (const orvane::UsageError& e) {
+    std::cerr << e.what() << "\n" << orvane::usageText();
     return 2;
   }
   if (opts.help) {
-    std::cout << usageText();
+    std::cout << orvane::usageText();
     return 0;
   }
   if (opts.version) {
-    std::cout << versionLine() << "\n";
+    std::cout << orvane::versionLine() << "\n";
     return 0;
   }
   // Only a failed start is caught here; any other error that escapes the
   // display thread goes to the error report with the stack where it was thrown.
   try {
-    return runViewer(opts, actionHooks());
-  } catch (const StartError& e) {
-    consoleLine(e.what());
+    return orvane::runViewer(opts, orvane::actionHooks());
+  } catch (const orvane::StartError& e) {
+    orvane::consoleLine(e.what());
     return 1;
   }
 }

@@ -79,14 +79,15 @@ class SampleService {
   }
 
   // The response to one request (its head, up to the empty line).
-  LoopbackServer::Reply respond(const std::string& request) const {
+  orvane::LoopbackServer::Reply respond(const std::string& request) const {
     std::string head = request;
     std::transform(head.begin(), head.end(), head.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool close = head.find("\nconnection: close\r") != std::string::npos;
     const std::string connection = close ? "close" : "keep-alive";
-    return {body(requestTarget(request), connection),
-            close ? LoopbackServer::Reply::kClose : LoopbackServer::Reply::kKeepOpen};
+    return {
+        body(requestTarget(request), connection),
+        close ? orvane::LoopbackServer::Reply::kClose : orvane::LoopbackServer::Reply::kKeepOpen};
   }
 
  private:
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    LoopbackServer server(
+    orvane::LoopbackServer server(
         [&service](const std::string& request) { return service.respond(request); }, port);
     std::cout << server.port() << std::endl;
     int sig = 0;

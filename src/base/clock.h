@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace orvane {
+
 class Event;
 
 class Clock {
@@ -24,5 +26,7 @@ class Clock {
   // clock moves its own time instead. Thread-safe.
   virtual bool waitFor(uint32_t ms, Event& wake);
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_CLOCK_H_

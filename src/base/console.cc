@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+namespace orvane {
+
 void consoleLine(std::string_view line) {
   static std::mutex mu;
   std::string buf(line);
@@ -12,3 +14,5 @@ void consoleLine(std::string_view line) {
   std::fwrite(buf.data(), 1, buf.size(), stdout);
   std::fflush(stdout);
 }
+
+}  // namespace orvane

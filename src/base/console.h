@@ -4,8 +4,12 @@
 
 #include <string_view>
 
+namespace orvane {
+
 // Writes `line` and a line feed to standard output as one unit and flushes.
 // Thread-safe: lines from the display and fetcher threads never interleave.
 void consoleLine(std::string_view line);
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_CONSOLE_H_

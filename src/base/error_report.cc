@@ -14,6 +14,8 @@
 #include <execinfo.h>
 #endif
 
+namespace orvane {
+
 namespace {
 
 #ifdef _WIN32
@@ -98,3 +100,5 @@ void installErrorReport() {
   backtrace(&frame, 1);
   std::set_terminate(report);
 }
+
+}  // namespace orvane

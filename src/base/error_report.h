@@ -13,11 +13,15 @@
 #include <exception>
 #include <string>
 
+namespace orvane {
+
 // Installs the report as the terminate handler. Call once, early in main.
 void installErrorReport();
 
 // "Error: <text> (<class name>)" for `e`; text and name say so when `e` is
 // null or not a std::exception.
 std::string describeError(std::exception_ptr e);
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_ERROR_REPORT_H_

@@ -1,5 +1,7 @@
 #include "base/event.h"
 
+namespace orvane {
+
 void Event::set() {
   {
     // Under the lock, so that a wait between its check and its sleep cannot miss it.
@@ -13,3 +15,5 @@ bool Event::waitFor(std::chrono::milliseconds t) {
   std::unique_lock<std::mutex> lock(mu_);
   return cv_.wait_for(lock, t, [this] { return set_.load(); });
 }
+
+}  // namespace orvane

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace orvane {
+
 class Event {
  public:
   // Sets the flag and wakes every wait on it, now and later. Thread-safe.
@@ -25,5 +27,7 @@ class Event {
   std::condition_variable cv_;
   std::atomic<bool> set_{false};
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_EVENT_H_

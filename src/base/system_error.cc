@@ -6,6 +6,8 @@
 #include <windows.h>
 #endif
 
+namespace orvane {
+
 std::string systemErrorText(long code) {
 #ifdef _WIN32
   wchar_t* buf = nullptr;
@@ -31,3 +33,5 @@ std::string systemErrorText(long code) {
   return std::system_category().message(static_cast<int>(code));
 #endif
 }
+
+}  // namespace orvane

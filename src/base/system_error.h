@@ -5,9 +5,13 @@
 
 #include <string>
 
+namespace orvane {
+
 // POSIX: strerror's text for an errno value. Windows: FormatMessage's text for
 // a GetLastError or WSAGetLastError value, as UTF-8, without its final full
 // stop and line break ("error <code>" when the system has none). Thread-safe.
 std::string systemErrorText(long code);
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_SYSTEM_ERROR_H_

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace orvane {
+
 Thread::~Thread() { wait(); }
 
 void Thread::start() {
@@ -13,3 +15,5 @@ int Thread::wait() {
   if (thread_.joinable()) thread_.join();
   return result_;
 }
+
+}  // namespace orvane

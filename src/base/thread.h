@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace orvane {
+
 class Thread {
  public:
   Thread() = default;
@@ -32,5 +34,7 @@ class Thread {
   std::thread thread_;
   int result_ = 0;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_THREAD_H_

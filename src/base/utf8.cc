@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+namespace orvane {
+
 bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char b = byte(i);
@@ -47,3 +49,5 @@ bool isControlOrBidi(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x61c || cp == 0x200e || cp == 0x200f ||
          (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
 }
+
+}  // namespace orvane

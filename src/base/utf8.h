@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace orvane {
+
 // Decodes the character that starts at text[i]. On success stores it in `cp`,
 // moves `i` past it and returns true; on a byte that starts no valid sequence
 // returns false and leaves `i` and `cp` alone. i must be < text.size().
@@ -24,5 +26,7 @@ std::size_t utf8Prefix(std::string_view text, std::size_t max);
 // bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A to
 // U+202E, U+2066 to U+2069).
 bool isControlOrBidi(char32_t cp);
+
+}  // namespace orvane
 
 #endif  // ORVANE_BASE_UTF8_H_

@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #endif
 
+namespace orvane {
+
 namespace {
 
 // From this size on a body asks for huge pages where the system gives them on
@@ -106,3 +108,5 @@ void Body::shrinkToFit() {
 }
 
 std::ostream& operator<<(std::ostream& os, const Body& b) { return os << b.view(); }
+
+}  // namespace orvane

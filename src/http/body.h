@@ -16,6 +16,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace orvane {
+
 class Body {
  public:
   Body() = default;
@@ -96,5 +98,7 @@ class Body {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_BODY_H_

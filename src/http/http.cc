@@ -2,6 +2,8 @@
 
 #include "http/uri.h"
 
+namespace orvane {
+
 Http::Http(std::string host, int port)
     : host_(std::move(host)), port_(port), waiter_(std::make_shared<Waiter>()) {}
 
@@ -47,3 +49,5 @@ HttpResponse Http::exchangeOnce(const std::string& request) {
   ss->close();
   return res;
 }
+
+}  // namespace orvane

@@ -18,6 +18,8 @@
 #include "http/socket_stream.h"
 #include "http/stream.h"
 
+namespace orvane {
+
 class Http {
  public:
   using Fields = std::map<std::string, std::string>;
@@ -109,5 +111,7 @@ class Http {
   std::atomic<std::size_t> maxFields_{ResponseLimits().maxFields};
   std::atomic<std::size_t> maxBody_{ResponseLimits().maxBody};
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_HTTP_H_

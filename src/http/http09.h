@@ -4,6 +4,8 @@
 
 #include "http/http.h"
 
+namespace orvane {
+
 class Http09 : public Http {
  public:
   Http09(std::string host, int port) : Http(std::move(host), port) {}
@@ -14,5 +16,7 @@ class Http09 : public Http {
   // HTTP/0.9" without connecting or sending anything.
   HttpResponse post_(const std::string& uri, const std::string& q) override;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_HTTP09_H_

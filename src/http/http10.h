@@ -4,6 +4,8 @@
 
 #include "http/http.h"
 
+namespace orvane {
+
 class Http10 : public Http {
  public:
   Http10(std::string host, int port) : Http(std::move(host), port) {}
@@ -12,5 +14,7 @@ class Http10 : public Http {
   HttpResponse get_(const std::string& uri) override;
   HttpResponse post_(const std::string& uri, const std::string& q) override;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_HTTP10_H_

@@ -1,5 +1,7 @@
 #include "http/http11.h"
 
+namespace orvane {
+
 HttpResponse Http11::get_(const std::string& uri) {
   return exchange("GET " + uri + " HTTP/1.1\r\n" + createCommonHeader() +
                       "Connection: " + (close_ ? "close" : "keep-alive") + "\r\n\r\n",
@@ -65,3 +67,5 @@ HttpResponse Http11::exchange(const std::string& request, bool resendable) {
     throw;
   }
 }
+
+}  // namespace orvane

@@ -20,6 +20,8 @@
 
 #include "http/http.h"
 
+namespace orvane {
+
 class Http11 : public Http {
  public:
   Http11(std::string host, int port) : Http(std::move(host), port) {}
@@ -43,5 +45,7 @@ class Http11 : public Http {
   std::unique_ptr<Stream> ss_;  // the held connection, or none
   bool close_ = false;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_HTTP11_H_

@@ -2,6 +2,8 @@
 
 #include "base/utf8.h"
 
+namespace orvane {
+
 namespace {
 
 std::string escaped(std::string_view s) {
@@ -54,3 +56,5 @@ std::string shown(std::string_view s) {
 std::string quoteServerText(std::string_view s) { return "'" + shown(s) + "'" + cutMark(s); }
 
 std::string serverText(std::string_view s) { return shown(s) + cutMark(s); }
+
+}  // namespace orvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace orvane {
+
 class HttpError : public std::runtime_error {
  public:
   explicit HttpError(const std::string& msg) : std::runtime_error(msg) {}
@@ -30,5 +32,7 @@ constexpr std::size_t kQuotedBytes = 200;
 // serverText is the same without the quotes: abc... (1048576 bytes).
 std::string quoteServerText(std::string_view s);
 std::string serverText(std::string_view s);
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_HTTP_ERROR_H_

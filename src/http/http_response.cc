@@ -21,6 +21,8 @@
 #include "http/http_error.h"
 #include "http/uri.h"
 
+namespace orvane {
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -350,3 +352,5 @@ std::string HttpResponse::toString() const {
   }
   return *all_;
 }
+
+}  // namespace orvane

@@ -10,6 +10,8 @@
 #include "http/body.h"
 #include "http/stream.h"
 
+namespace orvane {
+
 // How much of a server's bytes a response may take. Every line, head and body
 // is checked against these before it is stored, so a hostile server costs at
 // most these sizes in memory.
@@ -92,5 +94,7 @@ class HttpResponse {
   bool endsWithStream_ = false;
   bool persistent_ = false;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_HTTP_RESPONSE_H_

@@ -28,6 +28,8 @@
 #include <cerrno>
 #endif
 
+namespace orvane {
+
 namespace {
 
 #ifdef _WIN32
@@ -398,3 +400,5 @@ bool SocketStream::readable() {
   fd.events = POLLIN;
   return pollFds(&fd, 1, 0) != 0;
 }
+
+}  // namespace orvane

@@ -29,6 +29,8 @@
 
 #include "http/stream.h"
 
+namespace orvane {
+
 // Starts the platform's socket library once, before the first use, and
 // releases it at exit (Winsock); nothing elsewhere. Thread-safe.
 void startSockets();
@@ -137,5 +139,7 @@ class SocketStream : public Stream {
   std::shared_ptr<Waiter> waiter_;
   bool drained_ = false;  // a request went out, or the last receive emptied the socket
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_SOCKET_STREAM_H_

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+namespace orvane {
+
 namespace {
 
 // Growth step of a body of unknown length: its first allocation, and the
@@ -170,3 +172,5 @@ bool Stream::idle() {
   }
   return buffered() == 0 && !readable();
 }
+
+}  // namespace orvane

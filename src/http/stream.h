@@ -22,6 +22,8 @@
 
 #include "http/body.h"
 
+namespace orvane {
+
 // The connection itself failed under a read or a write: reset by the peer, or
 // closed while a request was being sent. Time-outs and interruptions are not
 // this; they are plain std::runtime_error.
@@ -115,5 +117,7 @@ class Stream {
   std::size_t seen_ = 0;
   bool ended_ = false;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_STREAM_H_

@@ -5,6 +5,8 @@
 
 #include "base/utf8.h"
 
+namespace orvane {
+
 namespace {
 
 [[noreturn]] void invalidUtf8() { throw std::runtime_error("4invalid UTF-8 sequence"); }
@@ -64,3 +66,5 @@ std::string lowerCase(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace orvane

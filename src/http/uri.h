@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace orvane {
+
 // Copies letters, digits, ";/?:@&=+$,", "-_.!~*'()" and "#" as they stand and
 // writes every other byte as "%XX" (upper-case hex). Throws std::runtime_error
 // "4invalid UTF-8 sequence" when `text` is not valid UTF-8.
@@ -15,5 +17,7 @@ std::string encodeUri(std::string_view text);
 // its bytes, except that the characters whose lower case is an ASCII letter
 // (the Kelvin sign) become that letter.
 std::string lowerCase(std::string_view text);
+
+}  // namespace orvane
 
 #endif  // ORVANE_HTTP_URI_H_

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace orvane {
+
 std::string pageAddress(std::string_view host, int port, std::string_view p) {
   std::string url = "http://";
   url += host;
@@ -42,3 +44,5 @@ bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
   if (s != Clipboard::Result::ok) throw std::runtime_error(failureLine(s));
   return true;
 }
+
+}  // namespace orvane

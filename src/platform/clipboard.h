@@ -13,6 +13,8 @@
 
 #include "base/console.h"
 
+namespace orvane {
+
 // The system clipboard as clip() drives it, in two steps: prepare() gets
 // memory for the text and fills it, put() takes the clipboard and hands it
 // the prepared text. Used from one thread (the display thread).
@@ -69,5 +71,7 @@ class WinClipboard : public Clipboard {
   void* block_ = nullptr;  // HGLOBAL prepared and not yet given to the clipboard
 };
 #endif
+
+}  // namespace orvane
 
 #endif  // ORVANE_PLATFORM_CLIPBOARD_H_

@@ -6,6 +6,8 @@
 
 #include "platform/clipboard.h"
 
+namespace orvane {
+
 // A block prepare() made that put() never got to.
 WinClipboard::~WinClipboard() {
   if (block_) GlobalFree(static_cast<HGLOBAL>(block_));
@@ -40,3 +42,5 @@ Clipboard::Result WinClipboard::put() {
   if (!taken) GlobalFree(hText);
   return taken ? Result::ok : Result::openFailed;
 }
+
+}  // namespace orvane

@@ -9,6 +9,8 @@
 
 #include "base/utf8.h"
 
+namespace orvane {
+
 namespace {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -225,3 +227,5 @@ bool X11Clipboard::handOver(std::chrono::milliseconds timeout) {
     ::poll(&pfd, 1, static_cast<int>(left.count()) + 1);
   }
 }
+
+}  // namespace orvane

@@ -28,6 +28,8 @@
 
 #include "platform/clipboard.h"
 
+namespace orvane {
+
 class X11Clipboard : public Clipboard {
  public:
   // `dpy` and `win`: the program's X display and one of its windows, neither
@@ -81,5 +83,7 @@ class X11Clipboard : public Clipboard {
   std::string text_;      // the text offered while owner_
   bool owner_ = false;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_PLATFORM_CLIPBOARD_X11_H_

@@ -10,6 +10,8 @@
 #ifndef ORVANE_PLATFORM_FONTLIST_H_
 #define ORVANE_PLATFORM_FONTLIST_H_
 
+namespace orvane {
+
 struct fontlist;
 
 // Writes the font directory, ending in a path separator, into `buf` (at least
@@ -28,5 +30,7 @@ const char* fontlist_next_file(fontlist* fl);
 // Ends the search and frees the enumeration; allowed at any point. Null is
 // ignored.
 void fontlist_close(fontlist* fl);
+
+}  // namespace orvane
 
 #endif  // ORVANE_PLATFORM_FONTLIST_H_

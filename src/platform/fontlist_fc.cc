@@ -19,6 +19,8 @@
 
 #include "platform/fontlist.h"
 
+namespace orvane {
+
 struct fontlist {
   FcConfig* config = nullptr;
   bool first = true;
@@ -128,3 +130,5 @@ void fontlist_close(fontlist* fl) {
   }
   delete fl;
 }
+
+}  // namespace orvane

@@ -9,6 +9,8 @@
 
 #include "platform/fontlist.h"
 
+namespace orvane {
+
 struct fontlist {
   HANDLE find_handle;       // the search in progress; INVALID_HANDLE_VALUE until started
   int first;                // 1 until the search has been started, then 0
@@ -64,3 +66,5 @@ void fontlist_close(fontlist* fl) {
   if (fl->find_handle != INVALID_HANDLE_VALUE) FindClose(fl->find_handle);
   std::free(fl);
 }
+
+}  // namespace orvane

@@ -17,6 +17,8 @@
 #include <cstring>
 #endif
 
+namespace orvane {
+
 namespace {
 
 // The separators; the control characters go with isControlOrBidi.
@@ -251,3 +253,5 @@ void saveIn(const std::string& dir, std::string_view title, std::string_view gif
   }
   if (!why.empty()) throw std::runtime_error(file + ": " + why);
 }
+
+}  // namespace orvane

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace orvane {
+
 // The file-name rules a title is made safe for.
 enum class NameRules {
   posix,    // Linux and other POSIX systems
@@ -81,5 +83,7 @@ void save(std::string_view title, std::string_view gif, SaveFiles& files = syste
 // savePath(title, dir), which also starts a failure's text.
 void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
             SaveFiles& files = systemFiles());
+
+}  // namespace orvane
 
 #endif  // ORVANE_PLATFORM_SAVE_H_

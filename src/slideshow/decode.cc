@@ -11,6 +11,8 @@
 #include "slideshow/gif_check.h"
 #include "slideshow/video_mode.h"
 
+namespace orvane {
+
 SDL_Surface* mem2surf(std::string_view mem, std::string* why) {
   if (mem.empty()) throw std::runtime_error("mem2surf: no picture data");
   if (why) why->clear();
@@ -32,3 +34,5 @@ SDL_Surface* mem2surf(std::string_view mem, std::string* why) {
   SDL_FreeRW(rw);
   return s;
 }
+
+}  // namespace orvane

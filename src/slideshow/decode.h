@@ -7,6 +7,8 @@
 
 struct SDL_Surface;
 
+namespace orvane {
+
 // Decodes the GIF file in `mem` into a new surface, which the caller owns
 // and frees with SDL_FreeSurface. Only GIF is recognised. Returns null when
 // the bytes are not a GIF that checkGif (gif_check.h) finds decodable (an
@@ -18,5 +20,7 @@ struct SDL_Surface;
 // Needs no SDL subsystem. Call it from one thread only (the fetcher's):
 // SDL_image's GIF decoder keeps its state in globals.
 SDL_Surface* mem2surf(std::string_view mem, std::string* why = nullptr);
+
+}  // namespace orvane
 
 #endif  // ORVANE_SLIDESHOW_DECODE_H_

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace orvane {
+
 namespace {
 
 // Reads forward through the bytes; a read of more than is left fails.
@@ -98,3 +100,5 @@ GifCheck checkGif(std::string_view mem) {
   }
   return {decodable, {}};
 }
+
+}  // namespace orvane

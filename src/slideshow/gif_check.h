@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+namespace orvane {
+
 // The largest picture the slideshow decodes: each side at most 8192 pixels and
 // at most 16 M pixels in all.
 inline constexpr std::uint32_t kMaxPictureSide = 8192;
@@ -42,5 +44,7 @@ struct GifCheck {
 // length is trusted before the bytes are there. Linear in the number of blocks;
 // allocates only the text. Thread-safe.
 GifCheck checkGif(std::string_view mem);
+
+}  // namespace orvane
 
 #endif  // ORVANE_SLIDESHOW_GIF_CHECK_H_

@@ -7,6 +7,8 @@
 
 #include "slideshow/video_mode.h"
 
+namespace orvane {
+
 ImagePtr makeImage(std::string title, std::string path) {
   auto* im = new Image{std::move(title), std::move(path), nullptr, {}};
   return ImagePtr(im, [](Image* p) {
@@ -17,3 +19,5 @@ ImagePtr makeImage(std::string title, std::string path) {
     delete p;
   });
 }
+
+}  // namespace orvane

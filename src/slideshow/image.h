@@ -22,6 +22,8 @@
 
 struct SDL_Surface;
 
+namespace orvane {
+
 struct Image {
   std::string title;            // the picture's title from the list page (UTF-8)
   std::string path;             // server path of the GIF
@@ -33,5 +35,7 @@ using ImagePtr = std::shared_ptr<Image>;
 
 // A new picture without surface or bytes, owned as described above.
 ImagePtr makeImage(std::string title, std::string path);
+
+}  // namespace orvane
 
 #endif  // ORVANE_SLIDESHOW_IMAGE_H_

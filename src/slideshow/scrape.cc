@@ -10,6 +10,8 @@
 #include "base/config.h"
 #include "base/utf8.h"
 
+namespace orvane {
+
 std::string scrapePattern(std::string_view host) {
   std::string p = "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://";
   p += host;
@@ -171,3 +173,5 @@ const Scraper& serviceScraper() {
   static const Scraper s(serviceHost);
   return s;
 }
+
+}  // namespace orvane

@@ -28,6 +28,8 @@ namespace re2 {
 class RE2;
 }
 
+namespace orvane {
+
 struct ScrapedLink {
   std::string title;  // the alt value before the " - Hatena Serif" that ends it, bytes unchanged
                       // but cut to kMaxTitleBytes
@@ -80,5 +82,7 @@ class Scraper {
 
 // The scraper for the build's serviceHost, compiled once on first use.
 const Scraper& serviceScraper();
+
+}  // namespace orvane
 
 #endif  // ORVANE_SLIDESHOW_SCRAPE_H_

@@ -17,6 +17,8 @@
 #include "base/console.h"
 #include "slideshow/decode.h"
 
+namespace orvane {
+
 namespace {
 
 std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n); }
@@ -183,3 +185,5 @@ std::string Serif::status() {
     return "LOADING" + std::string((now - began) / 100 % 10, '.');
   return {};
 }
+
+}  // namespace orvane

@@ -51,6 +51,8 @@
 #include "slideshow/image.h"
 #include "slideshow/scrape.h"
 
+namespace orvane {
+
 class Serif : public Thread {
  public:
   // Initial state: no picture, not paused, interval 10000 ms. The thread
@@ -172,5 +174,7 @@ class Serif : public Thread {
   std::unique_ptr<Scraper> ownScraper_;  // for a host other than serviceHost
   const Scraper* scraper_;               // the links of `host`
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_SLIDESHOW_SERIF_H_

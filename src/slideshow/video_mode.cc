@@ -1,6 +1,10 @@
 #include "slideshow/video_mode.h"
 
+namespace orvane {
+
 std::mutex& videoModeMutex() {
   static std::mutex mu;
   return mu;
 }
+
+}  // namespace orvane

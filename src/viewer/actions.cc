@@ -16,6 +16,8 @@
 #include "platform/clipboard_x11.h"
 #endif
 
+namespace orvane {
+
 namespace {
 
 Clipboard* testClipboard = nullptr;
@@ -103,3 +105,5 @@ ViewerHooks actionHooks() {
   hooks.shutdown = closeClipboard;
   return hooks;
 }
+
+}  // namespace orvane

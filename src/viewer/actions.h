@@ -14,6 +14,8 @@
 #include "viewer/frame.h"
 #include "viewer/viewer.h"
 
+namespace orvane {
+
 class Clipboard;
 
 // s: saves the frame's picture into f.opts.saveDir (save.h) and sets "Saved".
@@ -44,5 +46,7 @@ bool keepEvent(const SDL_Event& ev);
 // at shutdown the text goes to the clipboard manager (waiting up to a second)
 // and the clipboard is closed, before SDL closes the display.
 ViewerHooks actionHooks();
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_ACTIONS_H_

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace orvane {
+
 namespace {
 
 constexpr uint32_t kOpaque = 0xff000000u;
@@ -89,3 +91,5 @@ int blendOnto(SDL_Surface* src, SDL_Surface* dst) {
   if (lockSrc) SDL_UnlockSurface(src);
   return 0;
 }
+
+}  // namespace orvane

@@ -13,6 +13,8 @@
 
 #include <SDL.h>
 
+namespace orvane {
+
 // Does what SDL_BlitSurface(src, nullptr, dst, nullptr) does, with the same
 // result and return value: src at (0, 0) of dst, clipped to dst's clip
 // rectangle. The fast path covers a src with per-surface alpha (SDL_SRCALPHA,
@@ -21,5 +23,7 @@
 // SDL_BlitSurface. Locks and unlocks the surfaces where SDL requires it;
 // neither may be locked by the caller. Same thread rules as SDL's video calls.
 int blendOnto(SDL_Surface* src, SDL_Surface* dst);
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_BLEND_H_

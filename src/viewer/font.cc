@@ -3,6 +3,8 @@
 #include "base/console.h"
 #include "platform/fontlist.h"
 
+namespace orvane {
+
 FontList::~FontList() = default;
 
 PlatformFontList::PlatformFontList() : fl_(fontlist_open()) {}
@@ -28,3 +30,5 @@ std::string getFontname() {
   PlatformFontList fonts;
   return getFontname(fonts);
 }
+
+}  // namespace orvane

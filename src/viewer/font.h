@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace orvane {
+
 // The installed font files, one full path per call (the seam over fontlist.h).
 class FontList {
  public:
@@ -33,5 +35,7 @@ std::string getFontname(FontList& fonts);
 
 // getFontname over the platform's listing.
 std::string getFontname();
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_FONT_H_

@@ -11,6 +11,8 @@
 #include "slideshow/image.h"
 #include "viewer/options.h"
 
+namespace orvane {
+
 class Serif;
 struct View;
 
@@ -32,5 +34,7 @@ struct Frame {
   // that repeats frame after frame is printed once.
   std::string drawError;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_FRAME_H_

@@ -12,6 +12,8 @@
 #include <SDL_syswm.h>
 #endif
 
+namespace orvane {
+
 namespace {
 
 bool isFile(const std::string& path) {
@@ -94,3 +96,5 @@ void setIconProperty(SDL_Surface* icon) {
   (void)icon;
 #endif
 }
+
+}  // namespace orvane

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace orvane {
+
 // The icon's file: `prefix`/share/icons/hicolor/64x64/apps/orvane.png when it
 // exists (the installed program: `prefix` is the folder above the program's),
 // else the source tree's data/icons/64/orvane.png when it exists (a build
@@ -40,5 +42,7 @@ void setIconBeforeOpening(SDL_Surface* icon);
 // Puts `icon` (may be null: nothing) into the open window's _NET_WM_ICON, on
 // X11; nothing under another video driver.
 void setIconProperty(SDL_Surface* icon);
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_ICON_H_

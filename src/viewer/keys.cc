@@ -6,6 +6,8 @@
 #include "viewer/actions.h"
 #include "viewer/viewer.h"
 
+namespace orvane {
+
 namespace {
 
 void quit(Frame& f) { f.done = true; }
@@ -48,3 +50,5 @@ bool pressKey(Frame& f, SDLKey sym) {
   }
   return true;
 }
+
+}  // namespace orvane

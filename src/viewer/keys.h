@@ -21,6 +21,8 @@
 
 #include "viewer/frame.h"
 
+namespace orvane {
+
 struct KeyBinding {
   SDLKey sym;
   void (*action)(Frame& f);
@@ -33,5 +35,7 @@ const KeyBinding* findKey(SDLKey sym);
 // Runs the action bound to `sym`, inside the guard its row asks for (above);
 // returns false (and does nothing) for an unbound key.
 bool pressKey(Frame& f, SDLKey sym);
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_KEYS_H_

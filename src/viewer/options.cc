@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace orvane {
+
 namespace {
 
 [[noreturn]] void usage(const std::string& reason) { throw UsageError("orvane: " + reason); }
@@ -178,3 +180,5 @@ std::string usageText() {
 }
 
 std::string versionLine() { return std::string("orvane ") + programVersion; }
+
+}  // namespace orvane

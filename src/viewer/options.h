@@ -13,6 +13,8 @@
 
 #include "base/config.h"
 
+namespace orvane {
+
 // What the command line asks for; the defaults are a run without arguments.
 struct Options {
   static constexpr int kIntervalFloor = 5;  // seconds; the fetcher never goes below it
@@ -49,5 +51,7 @@ std::string usageText();
 
 // "orvane <version>".
 std::string versionLine();
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_OPTIONS_H_

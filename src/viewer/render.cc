@@ -4,6 +4,8 @@
 
 #include "base/utf8.h"
 
+namespace orvane {
+
 namespace {
 
 // What SDL_ttf 2.0 can take safely: it decodes UTF-8 without checking, so a
@@ -42,3 +44,5 @@ void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int
   SDL_BlitSurface(t, nullptr, s, &dr);
   SDL_FreeSurface(t);
 }
+
+}  // namespace orvane

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace orvane {
+
 // Draws `txt` (UTF-8, one line, antialiased and blended by its own alpha) onto
 // `s` with its top-left corner at (x, y), in the colour (r, g, b). SDL cuts off
 // what falls outside `s`. Any bytes are safe: what SDL_ttf 2.0 cannot decode
@@ -15,5 +17,7 @@
 // NUL. When SDL_ttf gives no surface (empty text, a rendering failure)
 // nothing is drawn and nothing is reported.
 void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int r, int g, int b);
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_RENDER_H_

@@ -4,6 +4,8 @@
 
 #include "base/clock.h"
 
+namespace orvane {
+
 class SdlClock : public Clock {
  public:
   uint32_t ticks() override;
@@ -11,5 +13,7 @@ class SdlClock : public Clock {
 
 // The process-wide SdlClock. Lives until the process ends.
 Clock& sdlClock();
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_SDL_CLOCK_H_

@@ -23,6 +23,8 @@
 #include "viewer/render.h"
 #include "viewer/sdl_clock.h"
 
+namespace orvane {
+
 namespace {
 
 constexpr Uint8 kBlendAlpha = 30;
@@ -200,3 +202,5 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   if (hooks.shutdown) hooks.shutdown();
   return 0;
 }
+
+}  // namespace orvane

@@ -21,6 +21,8 @@
 #include "viewer/frame.h"
 #include "viewer/options.h"
 
+namespace orvane {
+
 class Serif;
 struct Image;
 
@@ -100,5 +102,7 @@ void handleEvents(Frame& f, const ViewerHooks& hooks);
 
 // One pass of the loop: get, guarded drawing, present, 100 ms pause, events.
 void runFrame(Frame& f, const ViewerHooks& hooks);
+
+}  // namespace orvane
 
 #endif  // ORVANE_VIEWER_VIEWER_H_

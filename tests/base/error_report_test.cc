@@ -5,19 +5,21 @@
 #include <stdexcept>
 #include <thread>
 
-namespace orvane_test {
+namespace orvane {
+
+namespace test {
 struct Fault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-}  // namespace orvane_test
+}  // namespace test
 
 namespace {
 
 TEST(ErrorReport, DescribesTextAndDemangledClass) {
   EXPECT_EQ(describeError(std::make_exception_ptr(std::runtime_error("boom"))),
             "Error: boom (std::runtime_error)");
-  EXPECT_EQ(describeError(std::make_exception_ptr(orvane_test::Fault("no socket"))),
-            "Error: no socket (orvane_test::Fault)");
+  EXPECT_EQ(describeError(std::make_exception_ptr(test::Fault("no socket"))),
+            "Error: no socket (orvane::test::Fault)");
   EXPECT_EQ(describeError(std::make_exception_ptr(42)), "Error: no text (int)");
   EXPECT_EQ(describeError(nullptr), "Error: terminated without an error (none)");
 }
@@ -27,11 +29,13 @@ TEST(ErrorReportDeathTest, EscapingErrorEndsTheProcessWithTheReport) {
   EXPECT_EXIT(
       {
         installErrorReport();
-        std::thread([] { throw orvane_test::Fault("frame gone"); }).join();
+        std::thread([] { throw test::Fault("frame gone"); }).join();
       },
       testing::ExitedWithCode(1),
-      "^An unhandled error occurred\\.\nError: frame gone \\(orvane_test::Fault\\)\nbacktrace:\n  "
+      "^An unhandled error occurred\\.\nError: frame gone \\(orvane::test::Fault\\)\nbacktrace:\n  "
       "#0 .*\n  #1 ");
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+namespace orvane {
+
 namespace {
 
 TEST(Event, StaysSetOnceSet) {
@@ -29,3 +31,5 @@ TEST(Event, SetEndsAWaitOnAnotherThread) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace orvane {
+
 namespace {
 
 TEST(Utf8Prefix, EndsBetweenTwoCharacters) {
@@ -37,3 +39,5 @@ TEST(Utf8Prefix, EndsBetweenTwoCharacters) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+namespace orvane {
+
 namespace {
 
 TEST(BodyTest, ReadsLikeAString) {
@@ -73,3 +75,5 @@ TEST(BodyTest, PreparedRoomIsExactWhenEmptyAndGrowsGeometricallyAfter) {
 }
 
 }  // namespace
+
+}  // namespace orvane

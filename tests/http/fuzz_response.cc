@@ -15,6 +15,7 @@
 #include "http/http_response.h"
 #include "support/memory_stream.h"
 
+namespace orvane {
 namespace {
 
 bool safeForConsole(std::string_view text) {
@@ -31,8 +32,10 @@ bool safeForConsole(std::string_view text) {
 }
 
 }  // namespace
+}  // namespace orvane
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvane;  // libFuzzer calls this by its C name, outside the namespace
   if (size == 0) return 0;
   std::size_t piece = data[0] % 9 == 0 ? static_cast<std::size_t>(-1) : data[0] % 9;
   ResponseLimits limits;

@@ -22,6 +22,8 @@
 // clang-format on
 #endif
 
+namespace orvane {
+
 namespace {
 
 using Reply = LoopbackServer::Reply;
@@ -363,3 +365,5 @@ TEST(Http11Test, InterruptCanComeFromAnyThreadAtAnyTime) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -22,6 +22,8 @@
 #include <unistd.h>
 #endif
 
+namespace orvane {
+
 namespace {
 
 using Reply = LoopbackServer::Reply;
@@ -213,3 +215,5 @@ TEST(HttpClientTest, WritingToAClosedPeerIsAnErrorNotASignal) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -10,6 +10,8 @@
 #include "http/http_error.h"
 #include "support/memory_stream.h"
 
+namespace orvane {
+
 namespace {
 
 // "<statusLine>|<httpVersion>|<code>|<message>|<name>=<value>;...|<body>",
@@ -444,3 +446,5 @@ TEST(HttpResponseTest, ToStringOfOtherForms) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -6,6 +6,8 @@
 
 #include "support/memory_stream.h"
 
+namespace orvane {
+
 namespace {
 
 const std::size_t kPieces[] = {1, 2, static_cast<std::size_t>(-1)};
@@ -77,3 +79,5 @@ TEST(StreamTest, AFailingReceiveIsAnErrorNotTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -6,6 +6,8 @@
 
 #include "http/http10.h"
 
+namespace orvane {
+
 namespace {
 
 TEST(UriTest, EncodesAllButTheUriCharacterSet) {
@@ -72,3 +74,5 @@ TEST(UriTest, CommonHeaderIsTheHostLineAndOneLinePerEntry) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -14,6 +14,8 @@
 #include "support/error_text.h"
 #include "support/fake_clipboard.h"
 
+namespace orvane {
+
 namespace {
 
 struct AddressCase {
@@ -100,3 +102,5 @@ TEST(X11ClipboardTest, WithoutADisplayTheClipboardCannotBeTaken) {
 #endif
 
 }  // namespace
+
+}  // namespace orvane

@@ -11,6 +11,8 @@
 #include "base/config.h"
 #include "platform/clipboard.h"
 
+namespace orvane {
+
 namespace {
 
 // The clipboard's CF_TEXT, or "<none>" when it holds none.
@@ -102,3 +104,5 @@ TEST(WinClipboardTest, ClipboardHeldElsewhereLeavesItUntouched) {
   EXPECT_EQ(out, "copying " + kHostPart + "a/b/c/\n");
   EXPECT_EQ(clipboardText(), "held text");
 }
+
+}  // namespace orvane

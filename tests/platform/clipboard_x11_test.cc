@@ -31,6 +31,8 @@
 
 extern char** environ;
 
+namespace orvane {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -365,3 +367,5 @@ TEST_F(X11ClipboardTest, HandOverToASilentManagerEndsAtTheBound) {
 }
 
 }  // namespace
+
+}  // namespace orvane

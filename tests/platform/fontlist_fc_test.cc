@@ -11,6 +11,8 @@
 #include "platform/fontlist.h"
 #include "support/temp_dir.h"
 
+namespace orvane {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(FontList, ClosingBeforeTheFirstFileAndNullHandles) {
 }
 
 }  // namespace
+
+}  // namespace orvane

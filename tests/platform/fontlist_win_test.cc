@@ -13,6 +13,8 @@
 #include "platform/fontlist.h"
 #include "viewer/font.h"
 
+namespace orvane {
+
 namespace {
 
 bool underWine() {
@@ -193,3 +195,5 @@ TEST_F(FontListWinTest, ClosingIsAllowedAtAnyPoint) {
   fontlist_close(fl);  // in the middle of one
   EXPECT_EQ(listAll().size(), 2u);
 }
+
+}  // namespace orvane

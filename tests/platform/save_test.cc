@@ -20,6 +20,8 @@
 #include "support/error_text.h"
 #include "support/temp_dir.h"
 
+namespace orvane {
+
 namespace {
 
 struct TitleCase {
@@ -229,3 +231,5 @@ TEST_F(SaveTest, FailureAfterTheTemporaryFileLeavesTheEarlierFileIntact) {
 }
 
 }  // namespace
+
+}  // namespace orvane

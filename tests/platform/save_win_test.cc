@@ -12,6 +12,8 @@
 
 #include "platform/save.h"
 
+namespace orvane {
+
 namespace {
 
 std::wstring widen(const std::string& s) {
@@ -146,3 +148,5 @@ TEST_F(SaveWinTest, MissingSaveFolderNamesThePathAndTheSystemsDescription) {
   }
   EXPECT_EQ(listFolder(L"."), std::vector<std::wstring>{});
 }
+
+}  // namespace orvane

@@ -12,6 +12,8 @@
 #include "support/error_text.h"
 #include "support/tiny_gif.h"
 
+namespace orvane {
+
 namespace {
 
 const std::string& gif = tinyGif();
@@ -150,3 +152,5 @@ TEST(CheckGif, TheLargestPictureThatFitsDecodes) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -11,6 +11,7 @@
 #include "slideshow/gif_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orvane;  // libFuzzer calls this by its C name, outside the namespace
   if (size == 0) return 0;
   const std::string_view mem(reinterpret_cast<const char*>(data), size);
   const GifCheck check = checkGif(mem);

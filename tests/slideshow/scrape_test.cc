@@ -10,6 +10,8 @@
 
 #include "base/config.h"
 
+namespace orvane {
+
 namespace {
 
 const char kHost[] = "serif.example.com";
@@ -199,3 +201,5 @@ TEST(Scraper, HostThatBreaksThePatternIsReported) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -15,6 +15,8 @@
 #include "support/fake_service.h"
 #include "support/serif_probe.h"
 
+namespace orvane {
+
 namespace {
 
 using testing::internal::CaptureStdout;
@@ -268,3 +270,5 @@ TEST(SerifConcurrency, FramesReadPicturesWhileTheFetcherSwapsThem) {
 }
 
 }  // namespace
+
+}  // namespace orvane

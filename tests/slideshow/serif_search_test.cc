@@ -15,6 +15,8 @@
 #include "support/serif_probe.h"
 #include "support/tiny_gif.h"
 
+namespace orvane {
+
 namespace {
 
 using testing::internal::CaptureStdout;
@@ -317,3 +319,5 @@ TEST(SerifSearch, ARequestMayTakeAMinuteInAll) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -8,6 +8,8 @@
 #include "support/fake_clock.h"
 #include "support/serif_probe.h"
 
+namespace orvane {
+
 namespace {
 
 struct StatusCase {
@@ -144,3 +146,5 @@ TEST(SerifPicture, ReplacedPictureStaysWholeWhileAFrameHoldsIt) {
 }
 
 }  // namespace
+
+}  // namespace orvane

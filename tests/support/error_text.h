@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace orvane {
+
 inline std::string errorOf(const std::function<void()>& f) {
   try {
     f();
@@ -15,5 +17,7 @@ inline std::string errorOf(const std::function<void()>& f) {
   }
   return "no error";
 }
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_ERROR_TEXT_H_

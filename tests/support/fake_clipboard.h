@@ -9,6 +9,8 @@
 
 #include "platform/clipboard.h"
 
+namespace orvane {
+
 class FakeClipboard : public Clipboard {
  public:
   Result prepare(std::string_view t) override {
@@ -27,5 +29,7 @@ class FakeClipboard : public Clipboard {
   std::string text = "held before";  // what the clipboard holds
   std::vector<std::string> calls;    // "prepare <text>", "put", in order
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_FAKE_CLIPBOARD_H_

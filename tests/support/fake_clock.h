@@ -11,6 +11,8 @@
 #include "base/clock.h"
 #include "base/event.h"
 
+namespace orvane {
+
 class FakeClock : public Clock {
  public:
   explicit FakeClock(uint32_t start = 0) : now_(start) {}
@@ -32,5 +34,7 @@ class FakeClock : public Clock {
   std::atomic<uint32_t> now_;
   std::atomic<uint32_t> waits_{0};
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_FAKE_CLOCK_H_

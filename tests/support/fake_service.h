@@ -13,6 +13,8 @@
 #include "support/loopback_server.h"
 #include "support/tiny_gif.h"
 
+namespace orvane {
+
 // List pages and pictures by request target. A list page nobody set has no
 // pictures; an endless service gives every list page three pictures and
 // every picture the tiny GIF. Anything else is a 404 with a body.
@@ -94,5 +96,7 @@ class FakeService {
   std::map<std::string, Reply> replies_;
   LoopbackServer server_;  // last: its threads use the members above
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_FAKE_SERVICE_H_

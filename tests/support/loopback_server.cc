@@ -34,6 +34,8 @@ void closeNative(Native s) { ::close(s); }
 }  // namespace
 #endif
 
+namespace orvane {
+
 namespace {
 
 Native native(std::intptr_t s) { return static_cast<Native>(s); }
@@ -232,3 +234,5 @@ bool LoopbackServer::waitForClosed(std::size_t n) const {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return finished_ >= n; });
 }
+
+}  // namespace orvane

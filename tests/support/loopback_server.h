@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace orvane {
+
 class LoopbackServer {
  public:
   struct Reply {
@@ -98,5 +100,7 @@ class LoopbackServer {
   std::vector<std::thread> threads_;  // touched by the accept thread only
   std::thread acceptor_;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_LOOPBACK_SERVER_H_

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace orvane {
+
 MemoryStream::MemoryStream(std::string data, std::size_t piece)
     : data_(std::move(data)), piece_(std::max<std::size_t>(piece, 1)) {}
 
@@ -25,3 +27,5 @@ std::size_t MemoryStream::receive(char* buf, std::size_t n) {
   pos_ += r;
   return r;
 }
+
+}  // namespace orvane

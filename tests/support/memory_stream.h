@@ -9,6 +9,8 @@
 
 #include "http/stream.h"
 
+namespace orvane {
+
 class MemoryStream : public Stream {
  public:
   // Each receive delivers at most `piece` bytes (1 feeds the reader one byte
@@ -47,5 +49,7 @@ class MemoryStream : public Stream {
   std::string written_;
   bool closed_ = false;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_MEMORY_STREAM_H_

@@ -10,6 +10,8 @@
 
 #include "slideshow/serif.h"
 
+namespace orvane {
+
 struct ProbeSerif : Serif {
   using Serif::error;
   using Serif::failures;
@@ -40,5 +42,7 @@ struct ProbeSerif : Serif {
   }
   std::vector<std::string> msgs;  // every message, oldest first
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_SERIF_PROBE_H_

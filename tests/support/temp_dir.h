@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+namespace orvane {
+
 class TempDir {
  public:
   // `tag` goes into the folder's name, to tell which test left one behind.
@@ -48,5 +50,7 @@ class InTempDir : public TempDir {
  private:
   std::filesystem::path old_;
 };
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_TEMP_DIR_H_

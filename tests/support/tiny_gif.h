@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace orvane {
+
 inline const std::string& tinyGif() {
   static const unsigned char bytes[] = {
       0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
@@ -27,5 +29,7 @@ inline std::string sizedGif(std::uint16_t sw, std::uint16_t sh, std::uint16_t w,
   return "GIF89a" + u16(sw) + u16(sh) + bytes({0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff}) + "," +
          u16(0) + u16(0) + u16(w) + u16(h) + bytes({0, 2, 2, 0x44, 1, 0, ';'});
 }
+
+}  // namespace orvane
 
 #endif  // ORVANE_TESTS_SUPPORT_TINY_GIF_H_

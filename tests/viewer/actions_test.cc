@@ -25,6 +25,8 @@
 // Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
 #include <SDL_syswm.h>
 
+namespace orvane {
+
 namespace {
 
 const std::string kPath = "/images/cache/mochi/20240105/k3f9a2.gif";
@@ -201,3 +203,5 @@ TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
 #endif
 
 }  // namespace
+
+}  // namespace orvane

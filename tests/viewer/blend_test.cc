@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace orvane {
+
 namespace {
 
 struct FreeSurface {
@@ -221,3 +223,5 @@ TEST_F(BlendTest, LockedSurfaceRefusedLikeSdl) {
 }
 
 }  // namespace
+
+}  // namespace orvane

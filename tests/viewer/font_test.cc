@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace orvane {
+
 namespace {
 
 // Delivers its paths from one buffer that each call overwrites, like the
@@ -68,3 +70,5 @@ TEST(GetFontname, ChoosesMinchoThenGothicThenTheFirstFile) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -12,6 +12,8 @@
 
 #include "base/config.h"
 
+namespace orvane {
+
 namespace {
 
 // The installed icon under the program's prefix, else the source tree's.
@@ -50,3 +52,5 @@ TEST(IconTest, TheSourceTreesIconLoads) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -8,6 +8,8 @@
 
 #include "base/config.h"
 
+namespace orvane {
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -140,3 +142,5 @@ TEST(OptionsTest, VersionLineAndUsage) {
 }
 
 }  // namespace
+
+}  // namespace orvane

@@ -17,6 +17,8 @@
 #include "viewer/keys.h"
 #include "viewer/render.h"
 
+namespace orvane {
+
 namespace {
 
 const char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
@@ -389,3 +391,5 @@ TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
 }
 
 }  // namespace
+
+}  // namespace orvane
