@@ -2,6 +2,7 @@
 #ifndef ORVANE_BASE_CONSOLE_H_
 #define ORVANE_BASE_CONSOLE_H_
 
+#include <functional>
 #include <string_view>
 
 namespace orvane {
@@ -9,6 +10,10 @@ namespace orvane {
 // Writes `line` and a line feed to standard output as one unit and flushes.
 // Thread-safe: lines from the display and fetcher threads never interleave.
 void consoleLine(std::string_view line);
+
+// Where a piece of the program writes its console lines: consoleLine, or a
+// test's recorder. Called with one line at a time, without its line feed.
+using Console = std::function<void(std::string_view)>;
 
 }  // namespace orvane
 

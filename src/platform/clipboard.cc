@@ -33,7 +33,7 @@ const char* failureLine(Clipboard::Result s) {
 }  // namespace
 
 bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
-          const std::function<void(std::string_view)>& console) {
+          const Console& console) {
   if (p.size() < 20) return false;
   const std::string url = pageAddress(host, port, p);
   Clipboard::Result s = cb.prepare(url);

@@ -7,7 +7,6 @@
 #ifndef ORVANE_PLATFORM_CLIPBOARD_H_
 #define ORVANE_PLATFORM_CLIPBOARD_H_
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +51,7 @@ std::string pageAddress(std::string_view host, int port, std::string_view p);
 // shorter than 20 characters does nothing, prints nothing and returns false;
 // else returns true once the address is on the clipboard.
 bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
-          const std::function<void(std::string_view)>& console = consoleLine);
+          const Console& console = consoleLine);
 
 #ifdef _WIN32
 // The Windows clipboard (clipboard_win.cc): CF_TEXT in a global memory block,

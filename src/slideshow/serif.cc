@@ -1,9 +1,9 @@
 // The fetcher loop. run() alternates pass() and a wait on the clock that
-// end() cuts short (Clock::waitFor on `ended`). A pass does nothing while a
-// back-off is under way; otherwise, when a picture is due, search() takes the
+// end() cuts short (Clock::waitFor on `ended`). A pass does nothing while the
+// failure back-off is under way; otherwise, when a picture is due, search() takes the
 // next one from the queue, refilling the queue from the next list page first,
 // and the result is swapped in. A failure escapes search() to the guard in
-// pass(), which prints it, counts it and sets the back-off; whether it was a
+// pass(), which prints it, counts it and sets the failure back-off; whether it was a
 // list page (`listing`) and unreadable (HttpError) decides whether the page
 // is skipped. Any response that arrives resets the count.
 #include "slideshow/serif.h"
@@ -14,7 +14,6 @@
 #include <limits>
 #include <utility>
 
-#include "base/console.h"
 #include "slideshow/decode.h"
 
 namespace orvane {
@@ -25,9 +24,10 @@ std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n)
 
 }  // namespace
 
-Serif::Serif(Clock& clock, const std::string& host, int port)
+Serif::Serif(Clock& clock, const std::string& host, int port, Console console)
     : clock(clock),
       h(std::make_unique<Http11>(host, port)),
+      console_(std::move(console)),
       ownScraper_(host == serviceHost ? nullptr : std::make_unique<Scraper>(host)),
       scraper_(ownScraper_ ? ownScraper_.get() : &serviceScraper()) {
   h->close(true);
@@ -45,14 +45,14 @@ int Serif::run() {
   return 0;
 }
 
-uint32_t Serif::backOffLeft() {
+uint32_t Serif::failureBackOffLeft() {
   // Clock times wrap: what is left is a signed difference.
-  const int32_t left = static_cast<int32_t>(retryAt - clock.ticks());
+  const int32_t left = static_cast<int32_t>(failureBackOffEnd - clock.ticks());
   return failures != 0 && left > 0 ? static_cast<uint32_t>(left) : 0;
 }
 
 uint32_t Serif::pass() {
-  if (uint32_t left = backOffLeft()) return left;
+  if (uint32_t left = failureBackOffLeft()) return left;
   try {
     uint32_t ticks = clock.ticks();
     // `cur` is written on this thread only, so reading it here needs no lock.
@@ -69,24 +69,25 @@ uint32_t Serif::pass() {
   } catch (...) {
     failed("unknown error", false);
   }
-  if (uint32_t left = backOffLeft()) return left;
+  if (uint32_t left = failureBackOffLeft()) return left;
   return kPassDelay;
 }
 
 void Serif::failed(const char* what, bool unreadable) {
-  consoleLine(what);
+  console_(what);
   failures = std::min(failures + 1, 16u);  // far past the longest wait; no overflow
-  retryAt = clock.ticks() + std::min(kFirstRetry << (failures - 1), kLastRetry);
+  failureBackOffEnd =
+      clock.ticks() + std::min(kFailureBackOffFirst << (failures - 1), kFailureBackOffMax);
   if (listing && unreadable && ++pageTries == kPageTries) {
     ++page;
     pageTries = 0;
-    consoleLine(listPath(page) + ": skipped after " + std::to_string(kPageTries) +
-                " unreadable responses");
+    console_(listPath(page) + ": skipped after " + std::to_string(kPageTries) +
+             " unreadable responses");
   }
 }
 
 Body Serif::http_get(const std::string& p, std::size_t maxBody) {
-  consoleLine(p);
+  console_(p);
   h->setMaxBodySize(maxBody);
   loading = clock.ticks();
   // However the request ends, it is no longer under way.
@@ -101,7 +102,7 @@ Body Serif::http_get(const std::string& p, std::size_t maxBody) {
 
 ImagePtr Serif::search() {
   listing = false;
-  if (error != 0 && clock.ticks() < error + kBackOff) return nullptr;
+  if (error != 0 && clock.ticks() < error + kEmptyPageBackOff) return nullptr;
   if (images.empty()) {
     // The counter moves on only once the page has come back with pictures:
     // a failed request or an empty page is asked for again.
@@ -113,8 +114,8 @@ ImagePtr Serif::search() {
     pageTries = 0;
     ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
     if (found.dropped != 0)
-      consoleLine(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
-                  std::to_string(found.dropped) + " dropped");
+      console_(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
+               std::to_string(found.dropped) + " dropped");
     for (ScrapedLink& l : found.links)
       images.push_back(makeImage(std::move(l.title), std::move(l.path)));
     if (images.empty()) {
@@ -131,7 +132,7 @@ ImagePtr Serif::search() {
   // A picture the decoder must not see stays without surface, with one line saying why.
   std::string why;
   im->surf = mem2surf(c, &why);
-  if (!why.empty()) consoleLine(im->path + ": " + why);
+  if (!why.empty()) console_(im->path + ": " + why);
   im->gif = std::move(c);
   return im;
 }
@@ -156,7 +157,7 @@ void Serif::flipStop() { stop = !stop; }
 
 void Serif::speedUp() {
   int32_t s = speed - kSpeedStep;
-  speed = s < kSpeedFloor ? kSpeedFloor : s;
+  speed = s < kIntervalFloor ? kIntervalFloor : s;
   postSpeed();
 }
 

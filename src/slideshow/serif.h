@@ -1,5 +1,25 @@
 // The fetcher: background worker of the slideshow and keeper of its state.
 //
+// Names that do not say what they hold:
+//   speed      the interval between pictures, in ms (larger: each one shows
+//              longer); speedUp() shortens it, speedDown() lengthens it
+//   stop       the slideshow is paused; flipStop() pauses or resumes
+//   loading    clock time the request under way began (0: none), not a flag
+//   error      clock time a list page last came back empty (0: never), not a
+//              flag or a text; it starts the empty-page back-off
+//   h          the HTTP/1.1 client every request goes through
+//   c          what was just fetched: a body in search(); in swapCur() the
+//              picture that becomes cur
+//   cur        the current picture; get() hands it out
+//   page       the last list page that yielded pictures
+//   search()   takes the next picture, fetching a list page first when the
+//              queue is empty, and downloads it; not a search in any index
+//   http_get() one GET; its body, whatever the status
+//   msgTicks   clock time msg was set
+// Two back-offs both show "ERROR": the empty-page back-off (30 s after a
+// list page without pictures, `error`) and the failure back-off (1 s doubling
+// to 30 s after failed requests in a row, `failures`).
+//
 // Two threads use a Serif. The display thread constructs it, calls start()
 // once, then every frame get() and status(), on keys flipStop(), speedUp(),
 // speedDown() and setMsg(), and at the end end() and wait(). The fetcher
@@ -23,15 +43,15 @@
 // line) and downloads one queued picture per call. A page is asked for only
 // when the queue is empty; the counter moves on only when a page yielded
 // pictures, so a failed or empty page is asked for again (an empty one after
-// a 30 s back-off, which also sets the lasting "ERROR" until a page yields
-// pictures again). A list page whose response arrives but cannot be read
+// the empty-page back-off, which also sets the lasting "ERROR" until a page
+// yields pictures again). A list page whose response arrives but cannot be read
 // (HttpError) three times is skipped with a console line; one that cannot be
 // fetched at all (connect, reset, time-out) is asked for again until it comes.
 //
-// Manners: after a failed request the fetcher waits 1 s, doubling with each
-// further failure in a row up to 30 s, and shows "ERROR" until a request
-// succeeds again. A list page may bring 8 MiB, a picture 32 MiB, and a
-// request may take 60 s in all.
+// Manners: after a failed request the fetcher waits 1 s (the failure
+// back-off), doubling with each further failure in a row up to 30 s, and
+// shows "ERROR" until a request succeeds again. A list page may bring 8 MiB, a picture 32 MiB, and
+// a request may take 60 s in all.
 #ifndef ORVANE_SLIDESHOW_SERIF_H_
 #define ORVANE_SLIDESHOW_SERIF_H_
 
@@ -45,6 +65,7 @@
 
 #include "base/clock.h"
 #include "base/config.h"
+#include "base/console.h"
 #include "base/event.h"
 #include "base/thread.h"
 #include "http/http11.h"
@@ -53,15 +74,21 @@
 
 namespace orvane {
 
+// The shortest interval between pictures in ms: speedUp() stops there and the
+// command line refuses less.
+inline constexpr int32_t kIntervalFloor = 5000;
+
 class Serif : public Thread {
  public:
   // Initial state: no picture, not paused, interval 10000 ms. The thread
   // does not run until start(). `clock` must outlive the Serif. Requests go
   // to `host` and `port` over an Http11 client that asks the server to close
   // the connection after each response, with a deadline of 60 s; the scraped
-  // links must be on `host`. Nothing is connected here. Throws Scraper's
-  // std::invalid_argument for a host that breaks the scraping pattern.
-  explicit Serif(Clock& clock, const std::string& host = serviceHost, int port = servicePort);
+  // links must be on `host`. The fetcher's console lines go to `console`,
+  // called on the fetcher thread. Nothing is connected here. Throws
+  // Scraper's std::invalid_argument for a host that breaks the scraping pattern.
+  explicit Serif(Clock& clock, const std::string& host = serviceHost, int port = servicePort,
+                 Console console = consoleLine);
 
   // Ends the thread and waits for it, if the owner has not done so.
   ~Serif() override;
@@ -82,7 +109,7 @@ class Serif : public Thread {
   // Pauses or resumes the slideshow.
   virtual void flipStop();
 
-  // Shortens the interval by one second, never below five, and posts the
+  // Shortens the interval by one second, never below kIntervalFloor, and posts the
   // new interval as a message ("9 Sec/Pic"), also when already at five.
   virtual void speedUp();
 
@@ -97,44 +124,46 @@ class Serif : public Thread {
   virtual void setMsg(std::string m);
 
   // The status line for this frame, possibly empty: a message within its
-  // 500 ms, else "PAUSE", else "ERROR" (after an empty list page, or since
-  // the last request failed), else "LOADING" with 0 to 9 dots (one more each
-  // 100 ms of the request under way), else empty. Display thread only.
+  // 500 ms, else "PAUSE", else "ERROR" (the empty-page back-off's lasting
+  // one, or the failure back-off's since the last request failed), else "LOADING" with 0 to 9 dots
+  // (one more each 100 ms of the request under way), else empty. Display thread only.
   virtual std::string status();
 
  protected:
   static constexpr int32_t kStartSpeed = 10000;  // ms between pictures at start
   static constexpr int32_t kSpeedStep = 1000;
-  static constexpr int32_t kSpeedFloor = 5000;
-  static constexpr uint32_t kMsgTime = 500;      // ms a message stays the status
-  static constexpr uint32_t kPassDelay = 100;    // ms the loop waits after a pass
-  static constexpr uint32_t kBackOff = 30000;    // ms without requests after an empty list page
-  static constexpr uint32_t kFirstRetry = 1000;  // ms without requests after a failed one
-  static constexpr uint32_t kLastRetry = 30000;  // the most that doubles to
-  static constexpr int kPageTries = 3;           // unreadable responses before a page is skipped
+  static constexpr uint32_t kMsgTime = 500;    // ms a message stays the status
+  static constexpr uint32_t kPassDelay = 100;  // ms the loop waits after a pass
+  static constexpr uint32_t kEmptyPageBackOff =
+      30000;  // ms without list requests after an empty page
+  static constexpr uint32_t kFailureBackOffFirst = 1000;  // ms without requests after a failed one
+  static constexpr uint32_t kFailureBackOffMax = 30000;   // the most that doubles to
+  static constexpr int kPageTries = 3;  // unreadable responses before a page is skipped
   static constexpr std::size_t kMaxPagePictures = 1000;     // taken from one list page
   static constexpr std::size_t kMaxListBody = 8 << 20;      // bytes of a list page
   static constexpr std::size_t kMaxPictureBody = 32 << 20;  // bytes of a picture
   static constexpr uint32_t kDeadline = 60000;              // ms one request may take in all
 
-  // One pass of the loop, inside its guard: unless a back-off is under way,
+  // One pass of the loop, inside its guard: unless the failure back-off is under way,
   // fetches the next picture (search) when none is current or the interval
   // has passed since the last swap, unless paused, and swaps it in even when
   // there is none, dropping the replaced one. A failure's text is written as
-  // one console line and starts or lengthens the back-off; the third
+  // one console line and starts or lengthens the failure back-off; the third
   // unreadable response of a list page skips it. Returns how long to wait
-  // before the next pass: the rest of the back-off, else 100 ms. Fetcher thread.
+  // before the next pass: the rest of the failure back-off, else 100 ms.
+  // Fetcher thread.
   uint32_t pass();
 
   // One GET of `p` through `h`, its body bounded to `maxBody` bytes: writes
   // `p` as a console line, marks the request as loading while it runs, and
   // returns the response's body whatever its status; a response ends the
-  // back-off. The client's failures pass through. Fetcher thread.
+  // failure back-off. The client's failures pass through. Fetcher thread.
   virtual Body http_get(const std::string& p, std::size_t maxBody);
 
   // The next picture, downloaded and decoded (its surface null when the bytes
   // do not decode, with a console line when checkGif says why), or null when
-  // there is none now: on an empty list page and for 30 s after it, or when
+  // there is none now: on an empty list page and through the empty-page
+  // back-off after it, or when
   // the picture's body was empty. The client's failures pass through.
   // Fetcher thread.
   virtual ImagePtr search();
@@ -154,7 +183,7 @@ class Serif : public Thread {
   std::atomic<uint32_t> loading{0};   // clock time the request under way began; 0: none
   std::atomic<uint32_t> error{0};     // clock time a list page last came back empty; 0: never
   std::atomic<uint32_t> failures{0};  // failed requests in a row; 0: the last one answered
-  uint32_t retryAt = 0;               // clock time the back-off ends; fetcher only
+  uint32_t failureBackOffEnd = 0;     // clock time the failure back-off ends; fetcher only
   int pageTries = 0;                  // unreadable responses of list page page + 1; fetcher only
   bool listing = false;               // the request under way is for a list page; fetcher only
   uint32_t swapped = 0;               // clock time of the last swap; fetcher only
@@ -165,11 +194,13 @@ class Serif : public Thread {
 
  private:
   void postSpeed();
-  // What is left of the back-off in ms; 0 when none is under way.
-  uint32_t backOffLeft();
-  // A failed request: its text as a console line, the back-off, the skip of
-  // a list page that came back unreadable too often.
+  // What is left of the failure back-off in ms; 0 when none is under way.
+  uint32_t failureBackOffLeft();
+  // A failed request: its text as a console line, the failure back-off, the
+  // skip of a list page that came back unreadable too often.
   void failed(const char* what, bool unreadable);
+
+  const Console console_;  // where the fetcher's lines go; fetcher only
 
   std::unique_ptr<Scraper> ownScraper_;  // for a host other than serviceHost
   const Scraper* scraper_;               // the links of `host`

@@ -1,6 +1,5 @@
 #include "viewer/font.h"
 
-#include "base/console.h"
 #include "platform/fontlist.h"
 
 namespace orvane {
@@ -13,7 +12,7 @@ PlatformFontList::~PlatformFontList() { fontlist_close(fl_); }
 
 const char* PlatformFontList::next() { return fontlist_next_file(fl_); }
 
-std::string getFontname(FontList& fonts) {
+std::string getFontname(FontList& fonts, const Console& console) {
   std::string fallback;
   bool any = false;
   while (const char* p = fonts.next()) {
@@ -22,13 +21,13 @@ std::string getFontname(FontList& fonts) {
     if (f.find("msgothic") != std::string::npos || !any) fallback = f;
     any = true;
   }
-  if (any) consoleLine("could not find msmincho");
+  if (any) console("could not find msmincho");
   return fallback;
 }
 
-std::string getFontname() {
+std::string getFontname(const Console& console) {
   PlatformFontList fonts;
-  return getFontname(fonts);
+  return getFontname(fonts, console);
 }
 
 }  // namespace orvane

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/console.h"
+
 namespace orvane {
 
 // The installed font files, one full path per call (the seam over fontlist.h).
@@ -29,12 +31,12 @@ class PlatformFontList : public FontList {
 
 // The font file to open: the first listed path containing "msmincho", else the
 // last containing "msgothic", else the first listed, else empty (the tests are
-// case-sensitive substring tests over the whole path). Prints "could not find
-// msmincho" when it falls back to another file.
-std::string getFontname(FontList& fonts);
+// case-sensitive substring tests over the whole path). Writes "could not find
+// msmincho" on `console` when it falls back to another file.
+std::string getFontname(FontList& fonts, const Console& console = consoleLine);
 
 // getFontname over the platform's listing.
-std::string getFontname();
+std::string getFontname(const Console& console = consoleLine);
 
 }  // namespace orvane
 

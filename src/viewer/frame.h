@@ -3,7 +3,6 @@
 #ifndef ORVANE_VIEWER_FRAME_H_
 #define ORVANE_VIEWER_FRAME_H_
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +28,7 @@ struct Frame {
   // saves into.
   Options opts;
   // Where an action's console lines go: consoleLine, or a test's recorder.
-  std::function<void(std::string_view)> console = consoleLine;
+  Console console = consoleLine;
   // The drawing guard's last error, empty after a frame drawn whole: a failure
   // that repeats frame after frame is printed once.
   std::string drawError;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "slideshow/serif.h"
+
 namespace orvane {
 
 namespace {
@@ -24,11 +26,14 @@ std::optional<long> digits(std::string_view s, long cap) {
   return n;
 }
 
+// The fetcher's floor in whole seconds.
+constexpr long kFloorSeconds = kIntervalFloor / 1000;
+
 int interval(const std::string& name, std::string_view v) {
   std::optional<long> n = digits(v, Options::kIntervalTop);
   if (!n) usage(name + ": " + quoted(v) + " is not a whole number of seconds");
-  if (*n < Options::kIntervalFloor)
-    usage(name + ": " + quoted(v) + " is below the " + std::to_string(Options::kIntervalFloor) +
+  if (*n < kFloorSeconds)
+    usage(name + ": " + quoted(v) + " is below the " + std::to_string(kFloorSeconds) +
           " second floor");
   if (*n > Options::kIntervalTop)
     usage(name + ": " + quoted(v) + " is above the " + std::to_string(Options::kIntervalTop) +

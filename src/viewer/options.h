@@ -17,7 +17,6 @@ namespace orvane {
 
 // What the command line asks for; the defaults are a run without arguments.
 struct Options {
-  static constexpr int kIntervalFloor = 5;  // seconds; the fetcher never goes below it
   // The longest interval in seconds whose milliseconds an int32 holds.
   static constexpr int kIntervalTop = 2147483;
 

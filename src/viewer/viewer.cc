@@ -63,7 +63,7 @@ void openWindow(View& s) {
   SDL_WM_SetCaption("orvane", nullptr);
 }
 
-void toggleFullScreen(View& s, const std::function<void(std::string_view)>& console) {
+void toggleFullScreen(View& s, const Console& console) {
   std::lock_guard<std::mutex> lock(videoModeMutex());  // the fetcher makes and frees surfaces
   s.full = !s.full;
   if ((s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full))))

@@ -80,7 +80,7 @@ void openWindow(View& s);
 // Switches between window and full view. When SDL cannot make the new
 // mode it prints a line and restores the previous one; when even that fails
 // it throws std::runtime_error, since the loop cannot go on without a display.
-void toggleFullScreen(View& s, const std::function<void(std::string_view)>& console = consoleLine);
+void toggleFullScreen(View& s, const Console& console = consoleLine);
 
 // Where a picture goes in the back buffer: centred, halves truncated toward
 // zero, so larger pictures get negative offsets.

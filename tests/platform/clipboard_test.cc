@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include "platform/clipboard_x11.h"
 #endif
+#include "support/console_lines.h"
 #include "support/error_text.h"
 #include "support/fake_clipboard.h"
 
@@ -41,17 +42,16 @@ TEST(ClipTest, AddressTable) {
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeClipboard cb;
-    testing::internal::CaptureStdout();
-    bool copied = clip(c.host, c.port, c.path, cb);
-    std::string out = testing::internal::GetCapturedStdout();
+    ConsoleLines out;
+    bool copied = clip(c.host, c.port, c.path, cb, out.console());
     if (c.url.empty()) {
       EXPECT_FALSE(copied);
-      EXPECT_EQ(out, "");
+      EXPECT_EQ(out.take(), "");
       EXPECT_TRUE(cb.calls.empty());
       EXPECT_EQ(cb.text, "held before");
     } else {
       EXPECT_TRUE(copied);
-      EXPECT_EQ(out, "copying " + c.url + "\n");
+      EXPECT_EQ(out.take(), "copying " + c.url + "\n");
       EXPECT_EQ(cb.calls, (std::vector<std::string>{"prepare " + c.url, "put"}));
       EXPECT_EQ(cb.text, c.url);
       EXPECT_EQ(pageAddress(c.host, c.port, c.path), c.url);
@@ -79,9 +79,11 @@ TEST(ClipTest, EachFailedStepThrowsItsTextAndLeavesTheClipboard) {
     FakeClipboard cb;
     cb.prepareResult = c.prepare;
     cb.putResult = c.put;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb); }), c.error);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    ConsoleLines out;
+    EXPECT_EQ(
+        errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb, out.console()); }),
+        c.error);
+    EXPECT_EQ(out.take(), c.out);
     EXPECT_EQ(cb.text, "held before");
   }
 }
@@ -89,10 +91,10 @@ TEST(ClipTest, EachFailedStepThrowsItsTextAndLeavesTheClipboard) {
 #ifndef _WIN32
 TEST(X11ClipboardTest, WithoutADisplayTheClipboardCannotBeTaken) {
   X11Clipboard cb(nullptr, 0);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb); }),
+  ConsoleLines out;
+  EXPECT_EQ(errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb, out.console()); }),
             "OpenClipboard failed");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying http://example.org/a/b/c/\n");
+  EXPECT_EQ(out.take(), "copying http://example.org/a/b/c/\n");
   EXPECT_FALSE(cb.owner());
   EXPECT_FALSE(cb.handOver());
   XEvent ev{};

@@ -10,6 +10,7 @@
 
 #include "base/config.h"
 #include "platform/clipboard.h"
+#include "support/console_lines.h"
 
 namespace orvane {
 
@@ -47,24 +48,22 @@ const std::string kHostPart = std::string("http://") + serviceHost + "/";
 TEST(WinClipboardTest, CopiedAddressReadsBackExactlyAndReplacesTheOldText) {
   setClipboardText("something copied before");
   WinClipboard cb;
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/1a2b/20260101/ab12cd34.gif", cb));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "copying " + kHostPart + "1a2b/20260101/ab12cd34/\n");
+  ConsoleLines out;
+  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/1a2b/20260101/ab12cd34.gif", cb, out.console()));
+  EXPECT_EQ(out.take(), "copying " + kHostPart + "1a2b/20260101/ab12cd34/\n");
   EXPECT_EQ(clipboardText(), kHostPart + "1a2b/20260101/ab12cd34/");
 }
 
 TEST(WinClipboardTest, ShortPathsCopyNothingAndTwentyCharactersCopyTwo) {
   setClipboardText("kept");
   WinClipboard cb;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(clip(serviceHost, 80, "/images/cache/x.gif", cb));  // 19 characters
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ConsoleLines out;
+  EXPECT_FALSE(clip(serviceHost, 80, "/images/cache/x.gif", cb, out.console()));  // 19 characters
+  EXPECT_EQ(out.take(), "");
   EXPECT_EQ(clipboardText(), "kept");
 
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/xy.gif", cb));  // 20 characters
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + kHostPart + "xy/\n");
+  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/xy.gif", cb, out.console()));  // 20 characters
+  EXPECT_EQ(out.take(), "copying " + kHostPart + "xy/\n");
   EXPECT_EQ(clipboardText(), kHostPart + "xy/");
 }
 
@@ -89,19 +88,18 @@ TEST(WinClipboardTest, ClipboardHeldElsewhereLeavesItUntouched) {
   }
 
   WinClipboard cb;
-  testing::internal::CaptureStdout();
+  ConsoleLines out;
   std::string error;
   try {
-    clip(serviceHost, 80, "/images/cache/a/b/c.gif", cb);
+    clip(serviceHost, 80, "/images/cache/a/b/c.gif", cb, out.console());
   } catch (const std::runtime_error& e) {
     error = e.what();
   }
-  std::string out = testing::internal::GetCapturedStdout();
   phase = 2;
   holder.join();
 
   EXPECT_EQ(error, "OpenClipboard failed");
-  EXPECT_EQ(out, "copying " + kHostPart + "a/b/c/\n");
+  EXPECT_EQ(out.take(), "copying " + kHostPart + "a/b/c/\n");
   EXPECT_EQ(clipboardText(), "held text");
 }
 

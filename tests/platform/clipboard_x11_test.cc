@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "support/console_lines.h"
 
 extern char** environ;
 
@@ -177,10 +178,9 @@ class X11ClipboardTest : public testing::Test {
   }
 
   void copy(X11Clipboard& cb, const std::string& path) {
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(clip(serviceHost, 80, path, cb));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "copying " + pageAddress(serviceHost, 80, path) + "\n");
+    ConsoleLines out;
+    ASSERT_TRUE(clip(serviceHost, 80, path, cb, out.console()));
+    EXPECT_EQ(out.take(), "copying " + pageAddress(serviceHost, 80, path) + "\n");
     ASSERT_TRUE(cb.owner());
   }
 
@@ -247,15 +247,15 @@ TEST_F(X11ClipboardTest, TakenByAnotherProgramTheTextIsDropped) {
 
 TEST_F(X11ClipboardTest, OwnershipRefusedForAWindowThatIsGone) {
   X11Clipboard cb(owner_.dpy, owner_.win + 1000);  // no such window
-  testing::internal::CaptureStdout();
+  ConsoleLines out;
   std::string error;
   try {
-    clip(serviceHost, 80, kPath, cb);
+    clip(serviceHost, 80, kPath, cb, out.console());
   } catch (const std::runtime_error& e) {
     error = e.what();
   }
   EXPECT_EQ(error, "OpenClipboard failed");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "copying " + kUrl + "\n");
+  EXPECT_EQ(out.take(), "copying " + kUrl + "\n");
   EXPECT_FALSE(cb.owner());
 }
 

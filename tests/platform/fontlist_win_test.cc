@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fontlist.h"
+#include "support/console_lines.h"
 #include "viewer/font.h"
 
 namespace orvane {
@@ -55,16 +56,16 @@ struct Choice {
 };
 
 Choice choose() {
-  testing::internal::CaptureStdout();
-  std::string font = getFontname();
-  return {font, testing::internal::GetCapturedStdout()};
+  ConsoleLines out;
+  std::string font = getFontname(out.console());
+  return {font, out.take()};
 }
 
 Choice choose(std::vector<std::string> order) {
   ListedFonts fonts(std::move(order));
-  testing::internal::CaptureStdout();
-  std::string font = getFontname(fonts);
-  return {font, testing::internal::GetCapturedStdout()};
+  ConsoleLines out;
+  std::string font = getFontname(fonts, out.console());
+  return {font, out.take()};
 }
 
 class FontListWinTest : public testing::Test {

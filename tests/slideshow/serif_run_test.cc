@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "slideshow/serif.h"
+#include "support/console_lines.h"
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
 #include "support/serif_probe.h"
@@ -19,8 +20,6 @@ namespace orvane {
 
 namespace {
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 using Reply = LoopbackServer::Reply;
 
 constexpr const char* kHost = FakeService::kHost;
@@ -77,10 +76,10 @@ TEST(SerifRun, TheFirstPassFetchesAtOnce) {
   FakeService svc;
   svc.page(1, {{"one", "/images/cache/1.gif"}});
   SteppedClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
   OpenAtExit release{clock};
 
-  CaptureStdout();
   s.start();
   ASSERT_TRUE(clock.waitForPass(1));
   EXPECT_EQ(clock.ticks(), 1000u);  // no time has passed
@@ -90,7 +89,7 @@ TEST(SerifRun, TheFirstPassFetchesAtOnce) {
   s.end();
   clock.open();
   EXPECT_EQ(s.wait(), 0);
-  EXPECT_EQ(GetCapturedStdout(), "/seriflist/?page=1\n/images/cache/1.gif\n");
+  EXPECT_EQ(out.take(), "/seriflist/?page=1\n/images/cache/1.gif\n");
 }
 
 TEST(SerifRun, PausedWithoutPictureNothingIsFetched) {
@@ -147,10 +146,10 @@ TEST(SerifRun, FailuresArePrintedAndRetriedAfterTheBackOff) {
   FakeService svc;
   svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n<ht", Reply::kClose});
   SteppedClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
   OpenAtExit release{clock};
 
-  CaptureStdout();
   s.start();
   ASSERT_TRUE(clock.waitForPass(1));
   svc.page(1, {{"one", "/images/cache/1.gif"}});
@@ -161,7 +160,7 @@ TEST(SerifRun, FailuresArePrintedAndRetriedAfterTheBackOff) {
   clock.open();
   s.wait();
   EXPECT_EQ(
-      GetCapturedStdout(),
+      out.take(),
       "/seriflist/?page=1\nnot enough data in stream\n/seriflist/?page=1\n/images/cache/1.gif\n");
 }
 
@@ -203,7 +202,7 @@ TEST(SerifRun, EndCutsTheWaitShort) {
     s.stop = c.paused;
     // A back-off of an hour: only end() lets wait() return before it is over.
     s.failures = 1;
-    s.retryAt = c.paused ? 0 : 1000 + c.wait;
+    s.failureBackOffEnd = c.paused ? 0 : 1000 + c.wait;
     s.start();
     ASSERT_TRUE(clock.waitForWait(c.wait));
     s.end();
@@ -218,9 +217,9 @@ TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
           {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nGIF89a", Reply::kStall});
   SteppedClock clock(1000);
   clock.open();
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   s.start();
   ASSERT_TRUE(svc.server().waitForRequests(2));
   const auto t0 = std::chrono::steady_clock::now();
@@ -228,7 +227,7 @@ TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
   EXPECT_EQ(s.wait(), 0);
   // The client's own time limit is 30 s; without the interruption wait() would sit it out.
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-  EXPECT_EQ(GetCapturedStdout(),
+  EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/images/cache/1.gif\nunable to read from stream: interrupted\n");
   EXPECT_EQ(s.get(), nullptr);
 }
@@ -239,10 +238,10 @@ TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
 TEST(SerifConcurrency, FramesReadPicturesWhileTheFetcherSwapsThem) {
   FakeService svc(true);
   FakeClock clock(1000);  // runs free: every wait moves it on
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;       // a request line each, not worth showing
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
   s.speed = 0;  // a new picture on every pass
 
-  CaptureStdout();  // a request line each, not worth showing
   s.start();
   int seen = 0;
   std::string last;
@@ -264,7 +263,6 @@ TEST(SerifConcurrency, FramesReadPicturesWhileTheFetcherSwapsThem) {
   }
   s.end();
   s.wait();
-  GetCapturedStdout();
   EXPECT_GE(seen, 40);
   EXPECT_GT(sum, 0u);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "slideshow/serif.h"
+#include "support/console_lines.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
@@ -19,8 +20,6 @@ namespace orvane {
 
 namespace {
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 using Reply = LoopbackServer::Reply;
 using Links = FakeService::Links;
 
@@ -39,14 +38,14 @@ TEST(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
                {"three", "/images/cache/b/3.gif"}});
   svc.page(2, {{"four", "/images/cache/c/4.gif"}});
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   ImagePtr got[4] = {s.search(), s.search(), s.search(), s.search()};
   const std::vector<std::string> want = {"/seriflist/?page=1",    "/images/cache/a/1.gif",
                                          "/images/cache/a/2.gif", "/images/cache/b/3.gif",
                                          "/seriflist/?page=2",    "/images/cache/c/4.gif"};
-  EXPECT_EQ(GetCapturedStdout(), lines(want));
+  EXPECT_EQ(out.take(), lines(want));
   EXPECT_EQ(svc.targets(), want);
 
   const char* titles[] = {"一つ目", "two", "three", "four"};
@@ -70,10 +69,11 @@ TEST(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   FakeService svc;
   svc.page(1, {{"one", "/images/cache/1.gif"}});
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
   ASSERT_NE(s.search(), nullptr);
 
-  CaptureStdout();
+  out.take();  // what came before is not the point here
   clock.set(5000);
   EXPECT_EQ(s.search(), nullptr);  // page 2 has no pictures
   EXPECT_EQ(s.page, 1);
@@ -91,7 +91,7 @@ TEST(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   ImagePtr two = s.search();
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->title, "two");
-  EXPECT_EQ(GetCapturedStdout(), "/seriflist/?page=2\n/seriflist/?page=2\n/images/cache/2.gif\n");
+  EXPECT_EQ(out.take(), "/seriflist/?page=2\n/seriflist/?page=2\n/images/cache/2.gif\n");
   EXPECT_EQ(s.page, 2);
   // Pictures again: the status no longer says "ERROR".
   EXPECT_EQ(s.error, 0u);
@@ -103,9 +103,9 @@ TEST(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   const Reply cutShort{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<html>", Reply::kClose};
   svc.set("/seriflist/?page=1", cutShort);
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   try {
     s.search();
     ADD_FAILURE() << "no error";
@@ -123,7 +123,7 @@ TEST(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   ImagePtr two = s.search();
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->title, "two");
-  EXPECT_EQ(GetCapturedStdout(),
+  EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1\n/images/cache/1.gif\n/images/cache/2.gif\n");
   EXPECT_EQ(s.page, 1);
   EXPECT_EQ(s.loading, 0u);
@@ -165,11 +165,11 @@ TEST(SerifSearch, AListPageGivesAtMostAThousandPictures) {
     links.push_back({"t" + std::to_string(i), "/images/cache/" + std::to_string(i) + ".gif"});
   svc.page(1, links);
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   ImagePtr first = s.search();
-  EXPECT_EQ(GetCapturedStdout(),
+  EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1: 1000 pictures taken, 3 dropped\n"
             "/images/cache/0.gif\n");
   ASSERT_NE(first, nullptr);
@@ -182,12 +182,12 @@ TEST(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/bomb.gif", FakeService::ok(sizedGif(65535, 65535, 65535, 65535)));
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   ImagePtr bomb = s.search();
   ImagePtr good = s.search();
-  EXPECT_EQ(GetCapturedStdout(),
+  EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/images/cache/bomb.gif\n"
             "/images/cache/bomb.gif: picture of 65535 x 65535 pixels is too large to show\n"
             "/images/cache/g.gif\n");
@@ -205,9 +205,9 @@ TEST(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   FakeService svc;
   svc.set("/seriflist/?page=1", kReset);
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   size_t asked = 0;
   for (uint32_t wait : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
     SCOPED_TRACE(wait);
@@ -224,21 +224,19 @@ TEST(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   EXPECT_EQ(svc.targets(), std::vector<std::string>(7, "/seriflist/?page=1"));
   EXPECT_EQ(s.page, 0);
   // Two lines a failure: the request and why it failed.
-  const std::string out = GetCapturedStdout();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 14);
-  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "/seriflist/?page=1\n");
+  const std::string printed = out.take();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 14);
+  EXPECT_EQ(printed.substr(0, printed.find('\n') + 1), "/seriflist/?page=1\n");
 
   // A response ends the back-off and the "ERROR"; the next failure starts again at 1 s.
   svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
   svc.set("/images/cache/2.gif", kReset);
-  CaptureStdout();
   EXPECT_EQ(s.pass(), 100u);
   EXPECT_EQ(s.status(), "");
   ASSERT_NE(s.get(), nullptr);
   clock.advance(10001);
   EXPECT_EQ(s.pass(), 1000u);
   EXPECT_EQ(s.status(), "ERROR");
-  GetCapturedStdout();
 }
 
 TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
@@ -246,9 +244,9 @@ TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   svc.set("/seriflist/?page=1", kUnreadable);
   svc.page(2, {{"two", "/images/cache/2.gif"}});
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   // Unreadable, not fetched at all (does not count), unreadable twice more.
   EXPECT_EQ(s.pass(), 1000u);
   svc.set("/seriflist/?page=1", kReset);
@@ -263,14 +261,14 @@ TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   EXPECT_EQ(s.page, 1);  // skipped
   clock.advance(8000);
   EXPECT_EQ(s.pass(), 100u);
-  const std::string out = GetCapturedStdout();
+  const std::string printed = out.take();
   const std::string unreadable = "/seriflist/?page=1\nmalformed header line: 'broken'\n";
-  EXPECT_EQ(out.substr(0, unreadable.size()), unreadable);
+  EXPECT_EQ(printed.substr(0, unreadable.size()), unreadable);
   const std::string tail = unreadable + unreadable +
                            "/seriflist/?page=1: skipped after 3 unreadable responses\n"
                            "/seriflist/?page=2\n/images/cache/2.gif\n";
-  ASSERT_GE(out.size(), tail.size());
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  ASSERT_GE(printed.size(), tail.size());
+  EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail);
   ASSERT_NE(s.get(), nullptr);
   EXPECT_EQ(s.get()->title, "two");
   EXPECT_EQ(s.page, 2);
@@ -287,9 +285,9 @@ TEST(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   svc.set("/seriflist/?page=2",
           {"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n<html>", Reply::kClose});
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
-  CaptureStdout();
   ImagePtr im = s.search();
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(im->gif.size(), big.size());
@@ -299,23 +297,22 @@ TEST(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   svc.set("/images/cache/huge.gif",
           {"HTTP/1.1 200 OK\r\nContent-Length: 33554433\r\n\r\nGIF89a", Reply::kClose});
   EXPECT_EQ(errorOf([&] { s.search(); }), "response body over 33554432 bytes");
-  GetCapturedStdout();
 }
 
 TEST(SerifSearch, ARequestMayTakeAMinuteInAll) {
   FakeService svc;
   svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\n", Reply::kStall});
   FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
+  ConsoleLines out;
+  ProbeSerif s(clock, kHost, svc.port(), out.console());
   // The client's clock: the request starts at 0 and every later look is a minute on.
   int looks = 0;
   s.h->setClock([&looks] {
     return std::chrono::steady_clock::time_point(std::chrono::minutes(looks++ == 0 ? 0 : 1));
   });
 
-  CaptureStdout();
   EXPECT_EQ(errorOf([&] { s.search(); }), "response not complete after 60000 ms");
-  GetCapturedStdout();
+  EXPECT_EQ(out.take(), "/seriflist/?page=1\n");
 }
 
 }  // namespace

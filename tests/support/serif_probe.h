@@ -14,12 +14,12 @@ namespace orvane {
 
 struct ProbeSerif : Serif {
   using Serif::error;
+  using Serif::failureBackOffEnd;
   using Serif::failures;
   using Serif::h;
   using Serif::loading;
   using Serif::page;
   using Serif::pass;
-  using Serif::retryAt;
   using Serif::search;
   using Serif::Serif;
   using Serif::speed;

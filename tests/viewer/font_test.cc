@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/console_lines.h"
+
 namespace orvane {
 
 namespace {
@@ -61,11 +63,9 @@ TEST(GetFontname, ChoosesMinchoThenGothicThenTheFirstFile) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeFontList fonts(c.listed);
-    testing::internal::CaptureStdout();
-    std::string got = getFontname(fonts);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(out, c.warns ? "could not find msmincho\n" : "");
+    ConsoleLines out;
+    EXPECT_EQ(getFontname(fonts, out.console()), c.want);
+    EXPECT_EQ(out.take(), c.warns ? "could not find msmincho\n" : "");
   }
 }
 
