@@ -17,9 +17,9 @@
 #include <limits>
 #include <string_view>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "http/http_error.h"
-#include "http/uri.h"
 
 namespace orvane {
 

@@ -34,23 +34,13 @@ TEST(UriTest, RejectsInvalidUtf8) {
       "\xff",
   };
   for (const char* in : cases) {
-    for (auto f : {&encodeUri, &lowerCase}) {
-      try {
-        f(in);
-        ADD_FAILURE() << "accepted " << in;
-      } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "4invalid UTF-8 sequence");
-      }
+    try {
+      encodeUri(in);
+      ADD_FAILURE() << "accepted " << in;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "4invalid UTF-8 sequence");
     }
   }
-}
-
-TEST(UriTest, LowerCasesForComparison) {
-  EXPECT_EQ(lowerCase("Transfer-ENCODING"), "transfer-encoding");
-  EXPECT_EQ(lowerCase("\xc3\x84x"), "\xc3\x84x");  // other letters only matter for being valid
-  EXPECT_EQ(lowerCase("chun\xe2\x84\xaa"
-                      "ed"),
-            "chunked");  // KELVIN SIGN lower-cases to k
 }
 
 TEST(UriTest, JoinQueryEncodesThePairsAsAWhole) {

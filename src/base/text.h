@@ -1,0 +1,18 @@
+// Byte-level text helpers that are not about one protocol.
+#ifndef ORVANE_BASE_TEXT_H_
+#define ORVANE_BASE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// Lower-cases for comparisons: A-Z become a-z; a stretch of bytes >= 128 must
+// be valid UTF-8 (else std::runtime_error "4invalid UTF-8 sequence") and keeps
+// its bytes, except that the characters whose lower case is an ASCII letter
+// (the Kelvin sign) become that letter.
+std::string lowerCase(std::string_view text);
+
+}  // namespace orvane
+
+#endif  // ORVANE_BASE_TEXT_H_
