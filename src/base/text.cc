@@ -9,22 +9,22 @@ namespace orvane {
 std::string lowerCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t start = i;
-    char32_t cp;
-    if (!decodeUtf8(text, i, cp)) throw std::runtime_error("4invalid UTF-8 sequence");
-    if (cp == 0x212A)  // KELVIN SIGN
+  forEachCodePoint(text, [&](const CodePoint& c) {
+    if (!c.valid) throw std::runtime_error("4invalid UTF-8 sequence");
+    if (c.cp >= 'A' && c.cp <= 'Z')
+      out += static_cast<char>(c.cp - 'A' + 'a');
+    else if (c.cp == 0x212A)  // KELVIN SIGN
       out += 'k';
     else
-      out.append(text.substr(start, i - start));
-  }
+      out.append(c.bytes);
+  });
   return out;
+}
+
+void appendHex(std::string& out, unsigned char byte, bool upper) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  out += digits[byte >> 4];
+  out += digits[byte & 15];
 }
 
 }  // namespace orvane

@@ -13,6 +13,9 @@ namespace orvane {
 // (the Kelvin sign) become that letter.
 std::string lowerCase(std::string_view text);
 
+// Appends the byte as two hex digits: 0-9 and A-F where `upper`, else a-f.
+void appendHex(std::string& out, unsigned char byte, bool upper);
+
 }  // namespace orvane
 
 #endif  // ORVANE_BASE_TEXT_H_

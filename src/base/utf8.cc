@@ -37,12 +37,16 @@ bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp) {
 std::size_t utf8Prefix(std::string_view text, std::size_t max) {
   if (text.size() <= max) return text.size();
   std::size_t end = 0;
-  for (std::size_t i = 0; i < max;) {
-    char32_t cp;
-    if (!decodeUtf8(text, i, cp)) ++i;
-    if (i <= max) end = i;
-  }
+  forEachCodePoint(text, [&](const CodePoint& c) {
+    if (c.bytes.size() > max - end) return false;
+    end += c.bytes.size();
+    return true;
+  });
   return end;
+}
+
+bool isValidUtf8(std::string_view text) {
+  return forEachCodePoint(text, [](const CodePoint& c) { return c.valid; });
 }
 
 bool isControlOrBidi(char32_t cp) {

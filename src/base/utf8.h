@@ -1,19 +1,58 @@
 // Decoding UTF-8, strictly: no overlong forms, no surrogates, nothing above
-// U+10FFFF. Shared by the HTTP client (the URI encoder, the response reader's
-// checks, quoting server text), the X11 clipboard and the places that shorten
-// text (titles, file names).
+// U+10FFFF. Every walk over UTF-8 text goes through forEachCodePoint: the HTTP
+// client (the URI encoder, the response reader's checks, quoting server text,
+// lower-casing), the X11 clipboard, the saved file's name and the text drawn
+// in the window.
 #ifndef ORVANE_BASE_UTF8_H_
 #define ORVANE_BASE_UTF8_H_
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 namespace orvane {
 
 // Decodes the character that starts at text[i]. On success stores it in `cp`,
 // moves `i` past it and returns true; on a byte that starts no valid sequence
-// returns false and leaves `i` and `cp` alone. i must be < text.size().
+// returns false and leaves `i` and `cp` alone. i must be < text.size(). Walks
+// over text use forEachCodePoint.
 bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& cp);
+
+// One step of a walk over text: a whole character, or one byte that starts
+// no valid sequence (then `valid` is false and `cp` is the byte's value).
+struct CodePoint {
+  std::string_view bytes;  // within the walked text
+  char32_t cp;
+  bool valid;
+};
+
+// Calls f(const CodePoint&) for each step from the start of `text` to its
+// end. f returns void, or bool where false stops the walk; returns whether
+// the walk reached the end.
+template <class F>
+bool forEachCodePoint(std::string_view text, F&& f) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    CodePoint c{{}, b, true};
+    if (b < 0x80)
+      ++i;  // ASCII, decoded here
+    else if (!decodeUtf8(text, i, c.cp)) {
+      c.valid = false;
+      ++i;
+    }
+    c.bytes = text.substr(start, i - start);
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, const CodePoint&>, bool>) {
+      if (!f(c)) return false;
+    } else {
+      f(c);
+    }
+  }
+  return true;
+}
+
+// Whether all of `text` is valid UTF-8.
+bool isValidUtf8(std::string_view text);
 
 // The length of the longest start of `text` of at most `max` bytes that ends
 // between two characters: a valid sequence is kept whole or left out whole;

@@ -1,45 +1,29 @@
 #include "http/http_error.h"
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace orvane {
 
 namespace {
 
+// A sequence cut by the quoting limit is no longer valid and so gets escaped
+// too: no partial character reaches the console.
 std::string escaped(std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(s.size());
-  auto hex = [&](unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      // A sequence cut by the quoting limit is no longer valid and so gets
-      // escaped too: no partial character reaches the console.
-      std::size_t start = i;
-      char32_t cp;
-      if (!decodeUtf8(s, i, cp)) {
-        hex(c);
-        ++i;
-      } else if (isControlOrBidi(cp)) {
-        for (; start < i; ++start) hex(static_cast<unsigned char>(s[start]));
-      } else {
-        out.append(s.substr(start, i - start));
-      }
-      continue;
-    }
-    if (c == '\\')
+  forEachCodePoint(s, [&](const CodePoint& c) {
+    if (c.cp == '\\') {
       out += "\\\\";
-    else if (c < 0x20 || c == 0x7f)
-      hex(c);
-    else
-      out += static_cast<char>(c);
-    ++i;
-  }
+    } else if (c.valid && !isControlOrBidi(c.cp)) {
+      out.append(c.bytes);
+    } else {
+      for (char byte : c.bytes) {
+        out += "\\x";
+        appendHex(out, static_cast<unsigned char>(byte), false);
+      }
+    }
+  });
   return out;
 }
 

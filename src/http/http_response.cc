@@ -48,17 +48,6 @@ bool sameToken(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool validUtf8(std::string_view s) {
-  char32_t cp;
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80)
-      ++i;
-    else if (!decodeUtf8(s, i, cp))
-      return false;
-  }
-  return true;
-}
-
 // Calls f with each element of a comma-separated list, blanks trimmed; empty
 // elements ("a, , b") are skipped as the list rules allow.
 template <class F>
@@ -240,12 +229,12 @@ class HttpResponse::Reader {
       throw HttpError("malformed header line: " + quoteServerText(line));
     std::string_view name(line.data(), colon);
     std::string_view value = trimBlanks(std::string_view(line).substr(colon + 1));
-    if (!validUtf8(name)) throw HttpError("4invalid UTF-8 sequence");
+    if (!isValidUtf8(name)) throw HttpError("4invalid UTF-8 sequence");
     if (sameToken(name, "content-length")) {
       contentLength(value);
     } else if (sameToken(name, "transfer-encoding")) {
       // Checked here, as for a name: lowerCase would throw a plain runtime_error.
-      if (!validUtf8(value)) throw HttpError("4invalid UTF-8 sequence");
+      if (!isValidUtf8(value)) throw HttpError("4invalid UTF-8 sequence");
       chunked_ = chunked_ || lowerCase(value) == "chunked";
     } else if (sameToken(name, "connection")) {
       forEachElement(value, [&](std::string_view token) {

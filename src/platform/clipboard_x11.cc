@@ -54,11 +54,8 @@ int XErrorTrap::errors_ = 0;
 // become "?". Bytes that are not UTF-8 count as Latin-1 characters.
 std::string latin1(const std::string& s) {
   std::string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp;
-    if (!decodeUtf8(s, i, cp)) cp = static_cast<unsigned char>(s[i++]);
-    out += cp <= 0xff ? static_cast<char>(cp) : '?';
-  }
+  forEachCodePoint(
+      s, [&](const CodePoint& c) { out += c.cp <= 0xff ? static_cast<char>(c.cp) : '?'; });
   return out;
 }
 

@@ -50,29 +50,25 @@ bool isWindowsDevice(std::string_view name) {
 constexpr std::size_t kMaxNameUnits = 255;
 constexpr std::string_view kExtension = ".gif";
 
-// How many units of a name the character starting at text[i] takes, and its
-// length in bytes: a byte each on POSIX; one UTF-16 unit, or two above
-// U+FFFF, on Windows, where a byte that starts no valid sequence becomes one
-// U+FFFD.
-std::size_t units(std::string_view text, std::size_t i, NameRules rules, std::size_t& len) {
-  std::size_t next = i;
-  char32_t cp = 0;
-  if (!decodeUtf8(text, next, cp)) next = i + 1;
-  len = next - i;
-  if (rules == NameRules::posix) return len;
-  return cp > 0xffff ? 2 : 1;
+// How many units of a name the character takes: a byte each on POSIX; one
+// UTF-16 unit, or two above U+FFFF, on Windows, where a byte that starts no
+// valid sequence becomes one U+FFFD.
+std::size_t units(const CodePoint& c, NameRules rules) {
+  if (rules == NameRules::posix) return c.bytes.size();
+  return c.valid && c.cp > 0xffff ? 2 : 1;
 }
 
 // The length in bytes of the longest start of `name` that takes at most
 // `max` units, ending between two characters.
 std::size_t fitting(std::string_view name, std::size_t max, NameRules rules) {
-  std::size_t used = 0, i = 0, len = 0;
-  while (i < name.size()) {
-    used += units(name, i, rules, len);
-    if (used > max) break;
-    i += len;
-  }
-  return i;
+  std::size_t used = 0, end = 0;
+  forEachCodePoint(name, [&](const CodePoint& c) {
+    used += units(c, rules);
+    if (used > max) return false;
+    end += c.bytes.size();
+    return true;
+  });
+  return end;
 }
 
 // Windows drops trailing dots and spaces from a name: they become "_".
@@ -196,19 +192,14 @@ std::string safeTitle(std::string_view title, NameRules rules) {
   const bool windows = rules == NameRules::windows;
   std::string out;
   out.reserve(title.size() + 1);
-  for (size_t i = 0; i < title.size();) {
-    const unsigned char c = static_cast<unsigned char>(title[i]);
-    const size_t start = i;
-    char32_t cp = 0;
-    if (!decodeUtf8(title, i, cp)) {
-      out += '_';  // no UTF-8: the byte alone
-      ++i;
-    } else if (isControlOrBidi(cp) || isUnsafeEverywhere(c) || (windows && isUnsafeOnWindows(c))) {
-      out += '_';
-    } else {
-      out.append(title.substr(start, i - start));
-    }
-  }
+  forEachCodePoint(title, [&](const CodePoint& c) {
+    const unsigned char first = static_cast<unsigned char>(c.bytes[0]);
+    if (!c.valid || isControlOrBidi(c.cp) || isUnsafeEverywhere(first) ||
+        (windows && isUnsafeOnWindows(first)))
+      out += '_';  // a byte that is no UTF-8 goes alone
+    else
+      out.append(c.bytes);
+  });
   // Room for the extension: what does not fit is cut off between two characters.
   const std::size_t room = kMaxNameUnits - kExtension.size();
   out.resize(fitting(out, room, rules));

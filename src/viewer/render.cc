@@ -17,20 +17,12 @@ namespace {
 std::string ttfText(std::string_view txt) {
   std::string out;
   out.reserve(txt.size());
-  for (std::size_t i = 0; i < txt.size();) {
-    const std::size_t start = i;
-    char32_t cp = 0;
-    if (!decodeUtf8(txt, i, cp)) {
-      ++i;
-      cp = 0xfffd;
-    } else if (cp > 0xffff || cp == 0xfffe) {
-      cp = 0xfffd;
-    } else {
-      out.append(txt.substr(start, i - start));
-      continue;
-    }
-    out += "\xef\xbf\xbd";
-  }
+  forEachCodePoint(txt, [&](const CodePoint& c) {
+    if (c.valid && c.cp <= 0xffff && c.cp != 0xfffe)
+      out.append(c.bytes);
+    else
+      out += "\xef\xbf\xbd";
+  });
   return out;
 }
 

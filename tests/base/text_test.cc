@@ -36,6 +36,15 @@ TEST(LowerCase, RejectsInvalidUtf8) {
   }
 }
 
+TEST(AppendHex, AppendsTwoDigits) {
+  std::string out = "%";
+  appendHex(out, 0x0a, true);
+  appendHex(out, 0xfe, true);
+  appendHex(out, 0xfe, false);
+  appendHex(out, 0x00, false);
+  EXPECT_EQ(out, "%0AFEfe00");
+}
+
 }  // namespace
 
 }  // namespace orvane

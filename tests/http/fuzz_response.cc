@@ -19,16 +19,8 @@ namespace orvane {
 namespace {
 
 bool safeForConsole(std::string_view text) {
-  char32_t cp;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) return false;
-    if (c < 0x80)
-      ++i;
-    else if (!decodeUtf8(text, i, cp))
-      return false;
-  }
-  return true;
+  return forEachCodePoint(
+      text, [](const CodePoint& c) { return c.valid && c.cp >= 0x20 && c.cp != 0x7f; });
 }
 
 }  // namespace
