@@ -14,6 +14,7 @@
 #include "support/console_lines.h"
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
+#include "support/fetcher_fixture.h"
 #include "support/serif_probe.h"
 
 namespace orvane {
@@ -66,19 +67,14 @@ class SteppedClock : public FakeClock {
   bool open_ = false;
 };
 
-// Declared after the Serif: lets the loop run free before the Serif's
-// destructor ends and joins it, also when a test stops early.
-struct OpenAtExit {
-  SteppedClock& clock;
-  ~OpenAtExit() { clock.open(); }
+// The fetcher over a SteppedClock, which lets the loop run free before the
+// Serif's destructor ends and joins it, also when a test stops early.
+class SerifRun : public FetcherTest<SteppedClock> {
+ protected:
+  ~SerifRun() override { clock.open(); }
 };
-TEST(SerifRun, TheFirstPassFetchesAtOnce) {
-  FakeService svc;
+TEST_F(SerifRun, TheFirstPassFetchesAtOnce) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});
-  SteppedClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
-  OpenAtExit release{clock};
 
   s.start();
   ASSERT_TRUE(clock.waitForPass(1));
@@ -92,12 +88,8 @@ TEST(SerifRun, TheFirstPassFetchesAtOnce) {
   EXPECT_EQ(out.take(), "/seriflist/?page=1\n/images/cache/1.gif\n");
 }
 
-TEST(SerifRun, PausedWithoutPictureNothingIsFetched) {
-  FakeService svc;
+TEST_F(SerifRun, PausedWithoutPictureNothingIsFetched) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});
-  SteppedClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
-  OpenAtExit release{clock};
 
   s.flipStop();
   s.start();
@@ -114,12 +106,8 @@ TEST(SerifRun, PausedWithoutPictureNothingIsFetched) {
   EXPECT_EQ(svc.targets(), (std::vector<std::string>{"/seriflist/?page=1", "/images/cache/1.gif"}));
 }
 
-TEST(SerifRun, AfterTheIntervalANullFromSearchReleasesTheOldPicture) {
-  FakeService svc;
+TEST_F(SerifRun, AfterTheIntervalANullFromSearchReleasesTheOldPicture) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});  // page 2: no pictures
-  SteppedClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
-  OpenAtExit release{clock};
 
   s.start();
   ASSERT_TRUE(clock.waitForPass(1));
@@ -142,13 +130,8 @@ TEST(SerifRun, AfterTheIntervalANullFromSearchReleasesTheOldPicture) {
   EXPECT_EQ(s.status(), "ERROR");
 }
 
-TEST(SerifRun, FailuresArePrintedAndRetriedAfterTheBackOff) {
-  FakeService svc;
+TEST_F(SerifRun, FailuresArePrintedAndRetriedAfterTheBackOff) {
   svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n<ht", Reply::kClose});
-  SteppedClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
-  OpenAtExit release{clock};
 
   s.start();
   ASSERT_TRUE(clock.waitForPass(1));
@@ -188,7 +171,7 @@ class RealWaitClock : public FakeClock {
   uint32_t waiting_ = 0;
 };
 
-TEST(SerifRun, EndCutsTheWaitShort) {
+TEST(SerifWait, EndCutsTheWaitShort) {
   const struct {
     const char* name;
     bool paused;
@@ -210,15 +193,11 @@ TEST(SerifRun, EndCutsTheWaitShort) {
   }
 }
 
-TEST(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
-  FakeService svc;
+TEST_F(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});
   svc.set("/images/cache/1.gif",
           {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nGIF89a", Reply::kStall});
-  SteppedClock clock(1000);
   clock.open();
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   s.start();
   ASSERT_TRUE(svc.server().waitForRequests(2));

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "slideshow/serif.h"
-#include "support/console_lines.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
-#include "support/serif_probe.h"
+#include "support/fetcher_fixture.h"
 #include "support/tiny_gif.h"
 
 namespace orvane {
@@ -23,7 +22,8 @@ namespace {
 using Reply = LoopbackServer::Reply;
 using Links = FakeService::Links;
 
-constexpr const char* kHost = FakeService::kHost;
+using SerifSearch = FetcherTest<FakeClock>;
+using SerifPass = FetcherTest<FakeClock>;
 
 std::string lines(const std::vector<std::string>& ls) {
   std::string s;
@@ -31,15 +31,11 @@ std::string lines(const std::vector<std::string>& ls) {
   return s;
 }
 
-TEST(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
-  FakeService svc;
+TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
   svc.page(1, {{"一つ目", "/images/cache/a/1.gif"},
                {"two", "/images/cache/a/2.gif"},
                {"three", "/images/cache/b/3.gif"}});
   svc.page(2, {{"four", "/images/cache/c/4.gif"}});
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   ImagePtr got[4] = {s.search(), s.search(), s.search(), s.search()};
   const std::vector<std::string> want = {"/seriflist/?page=1",    "/images/cache/a/1.gif",
@@ -65,12 +61,8 @@ TEST(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
             "GET /seriflist/?page=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
-TEST(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
-  FakeService svc;
+TEST_F(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
   ASSERT_NE(s.search(), nullptr);
 
   out.take();  // what came before is not the point here
@@ -98,13 +90,9 @@ TEST(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   EXPECT_EQ(s.status(), "");
 }
 
-TEST(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
-  FakeService svc;
+TEST_F(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   const Reply cutShort{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<html>", Reply::kClose};
   svc.set("/seriflist/?page=1", cutShort);
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   try {
     s.search();
@@ -129,8 +117,7 @@ TEST(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   EXPECT_EQ(s.loading, 0u);
 }
 
-TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
-  FakeService svc;
+TEST_F(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   svc.page(1, {{"empty", "/images/cache/e.gif"},
                {"broken", "/images/cache/b.gif"},
                {"good", "/images/cache/g.gif"}});
@@ -139,8 +126,6 @@ TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   svc.set("/images/cache/b.gif",
           {LoopbackServer::response(errorPage, "", "HTTP/1.1 500 Internal Server Error"),
            Reply::kClose});
-  FakeClock clock(1000);
-  ProbeSerif s(clock, kHost, svc.port());
 
   EXPECT_EQ(s.search(), nullptr);
   ImagePtr broken = s.search();
@@ -158,15 +143,11 @@ TEST(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
   EXPECT_EQ(s.error, 0u);
 }
 
-TEST(SerifSearch, AListPageGivesAtMostAThousandPictures) {
-  FakeService svc;
+TEST_F(SerifSearch, AListPageGivesAtMostAThousandPictures) {
   Links links;
   for (int i = 0; i < 1003; ++i)
     links.push_back({"t" + std::to_string(i), "/images/cache/" + std::to_string(i) + ".gif"});
   svc.page(1, links);
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   ImagePtr first = s.search();
   EXPECT_EQ(out.take(),
@@ -177,13 +158,9 @@ TEST(SerifSearch, AListPageGivesAtMostAThousandPictures) {
   EXPECT_EQ(s.queued(), 999u);
 }
 
-TEST(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
-  FakeService svc;
+TEST_F(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/bomb.gif", FakeService::ok(sizedGif(65535, 65535, 65535, 65535)));
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   ImagePtr bomb = s.search();
   ImagePtr good = s.search();
@@ -201,12 +178,8 @@ TEST(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
 const Reply kReset{"", Reply::kReset};                                        // no response at all
 const Reply kUnreadable{"HTTP/1.1 200 OK\r\nbroken\r\n\r\n", Reply::kClose};  // HttpError
 
-TEST(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
-  FakeService svc;
+TEST_F(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   svc.set("/seriflist/?page=1", kReset);
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   size_t asked = 0;
   for (uint32_t wait : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
@@ -239,13 +212,9 @@ TEST(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   EXPECT_EQ(s.status(), "ERROR");
 }
 
-TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
-  FakeService svc;
+TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   svc.set("/seriflist/?page=1", kUnreadable);
   svc.page(2, {{"two", "/images/cache/2.gif"}});
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   // Unreadable, not fetched at all (does not count), unreadable twice more.
   EXPECT_EQ(s.pass(), 1000u);
@@ -275,8 +244,7 @@ TEST(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   EXPECT_EQ(s.status(), "");
 }
 
-TEST(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
-  FakeService svc;
+TEST_F(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   svc.page(1, {{"big", "/images/cache/big.gif"}});
   // A picture of 9 MiB (the tiny GIF and bytes after its end), within its bound.
   const std::string big = tinyGif() + std::string(9 << 20, 'x');
@@ -284,9 +252,6 @@ TEST(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   // A list page and a picture one byte over their bounds, said by Content-Length.
   svc.set("/seriflist/?page=2",
           {"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n<html>", Reply::kClose});
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
 
   ImagePtr im = s.search();
   ASSERT_NE(im, nullptr);
@@ -299,12 +264,8 @@ TEST(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   EXPECT_EQ(errorOf([&] { s.search(); }), "response body over 33554432 bytes");
 }
 
-TEST(SerifSearch, ARequestMayTakeAMinuteInAll) {
-  FakeService svc;
+TEST_F(SerifSearch, ARequestMayTakeAMinuteInAll) {
   svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\n", Reply::kStall});
-  FakeClock clock(1000);
-  ConsoleLines out;
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
   // The client's clock: the request starts at 0 and every later look is a minute on.
   int looks = 0;
   s.h->setClock([&looks] {
