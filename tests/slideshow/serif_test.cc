@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 
 #include "support/fake_clock.h"
@@ -101,13 +102,27 @@ TEST(SerifSpeed, StaysWholeSecondsAtTheTop) {
 
 TEST(SerifCommands, FlipStopAndEnd) {
   FakeClock clock;
-  ProbeSerif s(clock);
+  ProbeSerif s(clock, "127.0.0.1", 1);  // nothing listens there
   EXPECT_FALSE(s.stop);
   s.flipStop();
   EXPECT_TRUE(s.stop);
   s.flipStop();
   EXPECT_FALSE(s.stop);
   EXPECT_EQ(s.get(), nullptr);
+
+  s.end();
+  EXPECT_FALSE(s.stop);  // ending is not pausing
+  // The loop leaves before its first pass, without a wait.
+  ASSERT_TRUE(s.ended.isSet());
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(clock.waits(), 0u);
+  // The client is interrupted, so no request holds the thread up.
+  try {
+    s.h->get("/");
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Unable to connect socket to 127.0.0.1:1: interrupted");
+  }
 }
 
 TEST(SerifThread, LoopEndsAfterEndAndWaitsThroughTheClock) {

@@ -13,6 +13,7 @@
 namespace orvane {
 
 struct ProbeSerif : Serif {
+  using Serif::ended;
   using Serif::error;
   using Serif::failureBackOffEnd;
   using Serif::failures;
