@@ -119,6 +119,26 @@ TEST(HttpClientTest, HostLineCarriesTheNameWithoutThePort) {
   EXPECT_EQ(server.requests().at(0), "GET / HTTP/1.0\r\nHost: localhost\r\n\r\n");
 }
 
+TEST(HttpClientTest, JoinQueryEncodesThePairsAsAWhole) {
+  Http10 http("127.0.0.1", 80);
+  const std::pair<Http::Fields, std::string> cases[] = {
+      {{}, ""},
+      {{{"page", "2"}}, "page=2"},
+      {{{"a", "x y"}, {"b", "\xc3\xa9"}}, "a=x%20y&b=%C3%A9"},
+      {{{"k", "v&w=1"}}, "k=v&w=1"},  // not escaped one by one: the server sees two pairs
+  };
+  for (const auto& [q, qs] : cases) EXPECT_EQ(http.joinQuery(q), qs);
+  EXPECT_THROW(http.joinQuery({{"k", "\xff"}}), std::runtime_error);
+}
+
+TEST(HttpClientTest, CommonHeaderIsTheHostLineAndOneLinePerEntry) {
+  Http10 http("example.test", 8080);
+  EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\n");
+  http.header["X-A"] = "1";
+  http.header["B"] = "two words";
+  EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\nB: two words\r\nX-A: 1\r\n");
+}
+
 TEST(HttpClientTest, Http09ReadsTheBareBody) {
   LoopbackServer server(LoopbackServer::Script{{{"line one\r\nline two", Reply::kClose}}});
   Http09 http("127.0.0.1", server.port());

@@ -4,8 +4,6 @@
 
 #include <stdexcept>
 
-#include "http/http10.h"
-
 namespace orvane {
 
 namespace {
@@ -41,26 +39,6 @@ TEST(UriTest, RejectsInvalidUtf8) {
       EXPECT_STREQ(e.what(), "4invalid UTF-8 sequence");
     }
   }
-}
-
-TEST(UriTest, JoinQueryEncodesThePairsAsAWhole) {
-  Http10 http("127.0.0.1", 80);
-  const std::pair<Http::Fields, std::string> cases[] = {
-      {{}, ""},
-      {{{"page", "2"}}, "page=2"},
-      {{{"a", "x y"}, {"b", "\xc3\xa9"}}, "a=x%20y&b=%C3%A9"},
-      {{{"k", "v&w=1"}}, "k=v&w=1"},  // not escaped one by one: the server sees two pairs
-  };
-  for (const auto& [q, qs] : cases) EXPECT_EQ(http.joinQuery(q), qs);
-  EXPECT_THROW(http.joinQuery({{"k", "\xff"}}), std::runtime_error);
-}
-
-TEST(UriTest, CommonHeaderIsTheHostLineAndOneLinePerEntry) {
-  Http10 http("example.test", 8080);
-  EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\n");
-  http.header["X-A"] = "1";
-  http.header["B"] = "two words";
-  EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\nB: two words\r\nX-A: 1\r\n");
 }
 
 }  // namespace
