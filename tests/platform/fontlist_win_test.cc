@@ -39,17 +39,6 @@ std::vector<std::string> listAll() {
   return paths;
 }
 
-// A listing in an order of the test's choosing.
-class ListedFonts : public FontList {
- public:
-  explicit ListedFonts(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-  const char* next() override { return i_ < paths_.size() ? paths_[i_++].c_str() : nullptr; }
-
- private:
-  std::vector<std::string> paths_;
-  size_t i_ = 0;
-};
-
 // What getFontname prints and returns.
 struct Choice {
   std::string font, out;
@@ -58,13 +47,6 @@ struct Choice {
 Choice choose() {
   ConsoleLines out;
   std::string font = getFontname(out.console());
-  return {font, out.take()};
-}
-
-Choice choose(std::vector<std::string> order) {
-  ListedFonts fonts(std::move(order));
-  ConsoleLines out;
-  std::string font = getFontname(fonts, out.console());
   return {font, out.take()};
 }
 
@@ -128,44 +110,20 @@ TEST_F(FontListWinTest, ListsTheTrueTypeFilesAsFullPaths) {
                                              dir_ + "msgothic.ttc", dir_ + "msmincho.ttc"}));
 }
 
-TEST_F(FontListWinTest, MinchoWinsOverGothicInAnyOrder) {
+// The choice over the real listing, in the file system's order; the rule
+// itself, in each order, is font_test.cc's table.
+TEST_F(FontListWinTest, MinchoWinsOverGothic) {
   install({"msgothic.ttc", "arial.ttf", "msmincho.ttc"});
-  const std::string mincho = dir_ + "msmincho.ttc";
   Choice c = choose();
-  EXPECT_EQ(c.font, mincho);
+  EXPECT_EQ(c.font, dir_ + "msmincho.ttc");
   EXPECT_EQ(c.out, "");
-
-  // The folder's own order is the file system's; the delivered paths in both
-  // directions, Gothic first and Mincho first, give the same choice.
-  std::vector<std::string> paths = listAll();
-  ASSERT_EQ(paths.size(), 3u);
-  std::vector<std::string> gothicFirst = paths, minchoFirst = paths;
-  std::stable_partition(gothicFirst.begin(), gothicFirst.end(),
-                        [](const std::string& p) { return p.find("msgothic") != p.npos; });
-  std::stable_partition(minchoFirst.begin(), minchoFirst.end(),
-                        [](const std::string& p) { return p.find("msmincho") != p.npos; });
-  for (const auto& order : {gothicFirst, minchoFirst}) {
-    c = choose(order);
-    EXPECT_EQ(c.font, mincho);
-    EXPECT_EQ(c.out, "");
-  }
 }
 
-TEST_F(FontListWinTest, GothicAloneIsTheFallbackWhereverItStands) {
+TEST_F(FontListWinTest, GothicAloneIsTheFallback) {
   install({"arial.ttf", "msgothic.ttc", "times.ttf"});
-  const std::string gothic = dir_ + "msgothic.ttc";
   Choice c = choose();
-  EXPECT_EQ(c.font, gothic);
+  EXPECT_EQ(c.font, dir_ + "msgothic.ttc");
   EXPECT_EQ(c.out, "could not find msmincho\n");
-
-  std::vector<std::string> paths = listAll();
-  ASSERT_EQ(paths.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    std::rotate(paths.begin(), paths.begin() + 1, paths.end());
-    c = choose(paths);
-    EXPECT_EQ(c.font, gothic);
-    EXPECT_EQ(c.out, "could not find msmincho\n");
-  }
 }
 
 // The file system finds MSMINCHO.TTC for "*.tt*", but the Mincho test is
