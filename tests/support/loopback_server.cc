@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/system_error.h"
 #include "http/socket_stream.h"  // startSockets
 
 #ifdef _WIN32
@@ -16,6 +18,7 @@ using Native = SOCKET;
 constexpr int kShutBoth = SD_BOTH;
 constexpr int kNoSignal = 0;
 void closeNative(Native s) { closesocket(s); }
+long lastSocketError() { return WSAGetLastError(); }
 }  // namespace
 #else
 #include <arpa/inet.h>
@@ -31,6 +34,7 @@ constexpr int kNoSignal = MSG_NOSIGNAL;
 constexpr int kNoSignal = 0;
 #endif
 void closeNative(Native s) { ::close(s); }
+long lastSocketError() { return errno; }
 }  // namespace
 #endif
 
@@ -72,6 +76,25 @@ std::size_t requestLength(const std::string& buf) {
   return buf.size() >= total ? total : 0;
 }
 
+// A connection of our own to the listener on `port`, which wakes its blocked
+// accept. Without it the accepting thread cannot be joined, so a failure
+// throws: out of the destructor that ends the process with the text, where
+// join() would hang.
+Native wakeAccept(int port) {
+  Native s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const long code = lastSocketError();
+    closeNative(s);
+    throw std::runtime_error("loopback server: unable to wake the accepting thread: " +
+                             systemErrorText(code));
+  }
+  return s;
+}
+
 }  // namespace
 
 LoopbackServer::LoopbackServer(Script script) : script_(std::move(script)) { start(); }
@@ -111,13 +134,7 @@ LoopbackServer::~LoopbackServer() {
     stopping_ = true;
     for (Socket s : open_) ::shutdown(native(s), kShutBoth);
   }
-  // Wake the blocked accept with a connection of our own.
-  Native wake = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<std::uint16_t>(port_));
-  ::connect(wake, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  Native wake = wakeAccept(port_);
   acceptor_.join();
   closeNative(wake);
   for (auto& t : threads_) t.join();
