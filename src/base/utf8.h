@@ -33,15 +33,15 @@ template <class F>
 bool forEachCodePoint(std::string_view text, F&& f) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    CodePoint c{{}, b, true};
-    if (b < 0x80)
+    char32_t cp = static_cast<unsigned char>(text[i]);
+    bool valid = true;
+    if (cp < 0x80)
       ++i;  // ASCII, decoded here
-    else if (!decodeUtf8(text, i, c.cp)) {
-      c.valid = false;
+    else if (!decodeUtf8(text, i, cp)) {
+      valid = false;
       ++i;
     }
-    c.bytes = text.substr(start, i - start);
+    const CodePoint c{std::string_view(text.data() + start, i - start), cp, valid};
     if constexpr (std::is_same_v<std::invoke_result_t<F&, const CodePoint&>, bool>) {
       if (!f(c)) return false;
     } else {
