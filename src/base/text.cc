@@ -21,10 +21,14 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
-void appendHex(std::string& out, unsigned char byte, bool upper) {
+void appendHex(std::string& out, std::string_view bytes, std::string_view prefix, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  out += digits[byte >> 4];
-  out += digits[byte & 15];
+  for (char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    out += prefix;
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+  }
 }
 
 }  // namespace orvane

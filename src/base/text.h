@@ -13,8 +13,9 @@ namespace orvane {
 // (the Kelvin sign) become that letter.
 std::string lowerCase(std::string_view text);
 
-// Appends the byte as two hex digits: 0-9 and A-F where `upper`, else a-f.
-void appendHex(std::string& out, unsigned char byte, bool upper);
+// Appends each of `bytes` as `prefix` and two hex digits: 0-9 and A-F where
+// `upper`, else a-f ("%C3%A9", "\\x1b").
+void appendHex(std::string& out, std::string_view bytes, std::string_view prefix, bool upper);
 
 }  // namespace orvane
 

@@ -18,10 +18,7 @@ std::string escaped(std::string_view s) {
     } else if (c.valid && !isControlOrBidi(c.cp)) {
       out.append(c.bytes);
     } else {
-      for (char byte : c.bytes) {
-        out += "\\x";
-        appendHex(out, static_cast<unsigned char>(byte), false);
-      }
+      appendHex(out, c.bytes, "\\x", false);
     }
   });
   return out;

@@ -16,14 +16,10 @@ std::string encodeUri(std::string_view text) {
     if (!c.valid) throw std::runtime_error("4invalid UTF-8 sequence");
     const unsigned char b = static_cast<unsigned char>(c.bytes[0]);
     const bool alnum = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
-    if (alnum || (b != 0 && b < 0x80 && std::strchr(kKept, b))) {
+    if (alnum || (b != 0 && b < 0x80 && std::strchr(kKept, b)))
       out += static_cast<char>(b);
-      return;
-    }
-    for (char byte : c.bytes) {
-      out += '%';
-      appendHex(out, static_cast<unsigned char>(byte), true);
-    }
+    else
+      appendHex(out, c.bytes, "%", true);
   });
   return out;
 }

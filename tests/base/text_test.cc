@@ -36,13 +36,12 @@ TEST(LowerCase, RejectsInvalidUtf8) {
   }
 }
 
-TEST(AppendHex, AppendsTwoDigits) {
-  std::string out = "%";
-  appendHex(out, 0x0a, true);
-  appendHex(out, 0xfe, true);
-  appendHex(out, 0xfe, false);
-  appendHex(out, 0x00, false);
-  EXPECT_EQ(out, "%0AFEfe00");
+TEST(AppendHex, AppendsEachByteAsThePrefixAndTwoDigits) {
+  std::string out = "a";
+  appendHex(out, std::string("\x0a\xfe\0", 3), "%", true);
+  appendHex(out, "\xfe\x1b", "\\x", false);
+  appendHex(out, "", "%", true);
+  EXPECT_EQ(out, "a%0A%FE%00\\xfe\\x1b");
 }
 
 }  // namespace
