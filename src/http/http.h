@@ -63,9 +63,9 @@ class Http {
   }
 
   // What a response may take (see ResponseLimits and HttpResponse for the
-  // errors): one line, default 8 KiB; the head, 64 KiB; its header lines,
-  // 100; the body in any framing, 64 MiB. Thread-safe; each request reads
-  // them once, when it starts.
+  // errors): one line, default 100 KiB; the head, 300 KiB, and its header
+  // lines, 1000 (interim heads and trailers included); the body in any
+  // framing, 64 MiB. Thread-safe; each request reads them once, when it starts.
   void setMaxLineSize(std::size_t n) { maxLine_.store(n, std::memory_order_relaxed); }
   void setMaxHeadSize(std::size_t n) { maxHead_.store(n, std::memory_order_relaxed); }
   void setMaxFields(std::size_t n) { maxFields_.store(n, std::memory_order_relaxed); }

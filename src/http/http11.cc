@@ -42,15 +42,9 @@ HttpResponse Http11::exchange(const std::string& request, bool resendable) {
   try {
     return exchangeOn(*ss_, request);
   } catch (const ConnectionLost&) {
-    // Reset or refused the request before answering: the server had closed it.
+    // Reset, refused or closed without one byte of an answer: the server had
+    // closed the connection. Any HttpError is an answer, and stands.
     if (!unanswered()) {
-      drop();
-      throw;
-    }
-  } catch (const HttpError&) {
-    // Only the end of the stream with not one byte ("empty reply") is the
-    // server's close; any other HttpError is an answer, and stands.
-    if (!unanswered() || !ss_->ended()) {
       drop();
       throw;
     }

@@ -125,30 +125,32 @@ class HttpResponse::Reader {
       : s_(s), limits_(limits), r_(r) {}
 
   void run() {
-    Budget head;
     std::string line;
     // The first line decides between a status line and a bare body, so it
     // is read without the head's error for a long line: a bare body may well
     // have a first line longer than any head line.
     Stream::Line got = s_.readLine(line, std::min(limits_.maxLine, limits_.maxHead));
-    if (got == Stream::Line::kStreamEnd && line.empty()) throw HttpError("empty reply from server");
+    // Not one byte: the server closed without answering, which is no response
+    // at all rather than one that cannot be read.
+    if (got == Stream::Line::kStreamEnd && line.empty())
+      throw ConnectionLost("Empty reply from server");
     // A line bound below 4 bytes cuts "HTTP" short: a cut prefix of it still
     // begins a status line.
     const bool cutStatus =
         got == Stream::Line::kTooLong && std::string_view("HTTP").substr(0, line.size()) == line;
     if (line.compare(0, 4, "HTTP") != 0 && !cutStatus) return readBareBody(line, got);
     if (got == Stream::Line::kTooLong) throwLongLine(std::min(limits_.maxLine, limits_.maxHead));
-    head.bytes = line.size();
+    head_.bytes = line.size();
     for (;;) {
       readStatusLine(std::move(line));
-      readFields(head, true);
+      readFields(true);
       if (!interim()) break;
       // The final response follows on the same stream; what the interim
       // head said is forgotten, its size is not.
       r_.header.clear();
       len_.reset();
       chunked_ = close_ = keepAlive_ = false;
-      headLine(line, head);
+      headLine(line);
       if (line.compare(0, 4, "HTTP") != 0)
         throw HttpError("malformed status line: " + quoteServerText(line));
     }
@@ -158,7 +160,7 @@ class HttpResponse::Reader {
   }
 
  private:
-  // What a head (or a trailer section) has used of its bounds.
+  // What the heads and the trailer section have used of the head's bounds.
   struct Budget {
     std::size_t bytes = 0;
     std::size_t fields = 0;
@@ -173,11 +175,11 @@ class HttpResponse::Reader {
     throw HttpError("response body over " + over(limits_.maxBody, "bytes"));
   }
 
-  Stream::Line headLine(std::string& line, Budget& b) {
-    const std::size_t max = std::min(limits_.maxLine, limits_.maxHead - b.bytes);
+  Stream::Line headLine(std::string& line) {
+    const std::size_t max = std::min(limits_.maxLine, limits_.maxHead - head_.bytes);
     Stream::Line got = s_.readLine(line, max);
     if (got == Stream::Line::kTooLong) throwLongLine(max);
-    b.bytes += line.size();
+    head_.bytes += line.size();
     return got;
   }
 
@@ -210,12 +212,12 @@ class HttpResponse::Reader {
 
   // Field lines up to the empty line (or the end of the stream), stored or,
   // for trailers, only counted.
-  void readFields(Budget& b, bool store) {
+  void readFields(bool store) {
     std::string line;
     for (;;) {
-      Stream::Line got = headLine(line, b);
+      Stream::Line got = headLine(line);
       if (line.empty()) return;
-      if (++b.fields > limits_.maxFields)
+      if (++head_.fields > limits_.maxFields)
         throw HttpError("response head over " + over(limits_.maxFields, "fields"));
       if (store) field(line);
       if (got == Stream::Line::kStreamEnd) return;
@@ -224,10 +226,15 @@ class HttpResponse::Reader {
 
   void field(const std::string& line) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0 ||
-        std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), isSpace))
+    // White space between the name and the colon is dropped and the field
+    // kept: a server must not send it, but a client that refused it would
+    // refuse a response that every browser reads.
+    std::size_t nameEnd = colon == std::string::npos ? 0 : colon;
+    while (nameEnd > 0 && isSpace(line[nameEnd - 1])) --nameEnd;
+    if (nameEnd == 0 ||
+        std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(nameEnd), isSpace))
       throw HttpError("malformed header line: " + quoteServerText(line));
-    std::string_view name(line.data(), colon);
+    std::string_view name(line.data(), nameEnd);
     std::string_view value = trimBlanks(std::string_view(line).substr(colon + 1));
     if (!isValidUtf8(name)) throw HttpError("4invalid UTF-8 sequence");
     if (sameToken(name, "content-length")) {
@@ -299,9 +306,9 @@ class HttpResponse::Reader {
       chunkLine();  // the line end after the chunk data
     }
     // Trailer fields are not fields of this response, but they are read, so
-    // that a held connection's next response starts after them.
-    Budget trailers;
-    readFields(trailers, false);
+    // that a held connection's next response starts after them; they count
+    // towards the head's bounds, as the interim heads do.
+    readFields(false);
     r_.messageBody.shrinkToFit();
   }
 
@@ -318,6 +325,7 @@ class HttpResponse::Reader {
   Stream& s_;
   const ResponseLimits& limits_;
   HttpResponse& r_;
+  Budget head_;                   // every head line of the response: interim, final, trailers
   std::optional<long long> len_;  // the Content-Length, once given
   std::string lenText_;           // as the server wrote it, for the conflict's text
   bool chunked_ = false;

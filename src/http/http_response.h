@@ -14,11 +14,14 @@ namespace orvane {
 
 // How much of a server's bytes a response may take. Every line, head and body
 // is checked against these before it is stored, so a hostile server costs at
-// most these sizes in memory.
+// most these sizes in memory. The head bounds are curl's (a line of 100 KiB, a
+// head of 300 KiB), so that a real server with a large Content-Security-Policy
+// or many cookies is never refused.
 struct ResponseLimits {
-  std::size_t maxLine = 8 * 1024;          // bytes of one line, its line end not counted
-  std::size_t maxHead = 64 * 1024;         // bytes of every head line, line ends not counted
-  std::size_t maxFields = 100;             // header lines
+  std::size_t maxLine = 100 * 1024;        // bytes of one line, its line end not counted
+  std::size_t maxHead = 300 * 1024;        // bytes of every head line (interim heads and
+                                           // trailers too), line ends not counted
+  std::size_t maxFields = 1000;            // header lines, likewise
   std::size_t maxBody = 64 * 1024 * 1024;  // body bytes, whatever the framing
 };
 
@@ -30,19 +33,23 @@ class HttpResponse {
   // stream. Interim responses (1xx but 101) are read and passed over; their
   // heads count towards the head's bounds. 1xx, 204 and 304 have no body;
   // else the body follows the chunked coding, else Content-Length, else the
-  // end of the stream. A chunked body's trailer fields are read (bounded like
-  // a head) and dropped.
+  // end of the stream. A chunked body's trailer fields are read and dropped;
+  // they count towards the head's bounds too.
   //
   // Field lines are "<name>:<value>"; blanks and tabs around the value are
-  // trimmed; a name holds no white space. A later field of the same name
-  // replaces the earlier in `header`; the fields that decide the framing and
-  // the connection (Content-Length, Transfer-Encoding, Connection) are looked
-  // at in every occurrence, their names in any letter case.
+  // trimmed; white space between the name and the colon is dropped (RFC 9112
+  // 5.1 has a server reject it and a proxy remove it; a client that rejected
+  // it would refuse what browsers read); the name itself holds no white
+  // space. A later field of the same name replaces the earlier in `header`;
+  // the fields that decide the framing and the connection (Content-Length,
+  // Transfer-Encoding, Connection) are looked at in every occurrence, their
+  // names in any letter case.
   //
-  // Throws, yielding no response, and leaves `data` where reading stopped.
-  // Wherever <...> is server text it is quoted by quoteServerText (at most 200
-  // bytes, control bytes and invalid UTF-8 escaped) and so is safe to print:
-  //   HttpError "empty reply from server" (the stream ended before any byte)
+  // Throws, yielding no response, and leaves `data` where reading stopped:
+  // HttpError when a response came and cannot be read, anything else when no
+  // usable response came. Wherever <...> is server text it is quoted by
+  // quoteServerText (at most 200 bytes, control bytes and invalid UTF-8
+  // escaped) and so is safe to print:
   //   HttpError "response line over <maxLine> bytes"
   //   HttpError "response head over <maxHead> bytes" / "over <maxFields> fields"
   //   HttpError "response body over <maxBody> bytes" (an announced
@@ -57,7 +64,10 @@ class HttpResponse {
   //     Content-Length that is not a signed 32-bit decimal integer (unquoted)
   //   HttpError "4invalid UTF-8 sequence" (a field name, or the value of
   //     Transfer-Encoding)
-  //   std::runtime_error "not enough data in stream" (body or chunk cut short)
+  //   ConnectionLost "Empty reply from server" (curl's words: the stream
+  //     ended before its first byte)
+  //   std::runtime_error "not enough data in stream" (body or chunk cut short,
+  //     a head cut short before a framing it announced)
   //   and whatever a receive of `data` throws.
   explicit HttpResponse(Stream& data, const ResponseLimits& limits = ResponseLimits());
 

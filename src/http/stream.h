@@ -24,9 +24,10 @@
 
 namespace orvane {
 
-// The connection itself failed under a read or a write: reset by the peer, or
-// closed while a request was being sent. Time-outs and interruptions are not
-// this; they are plain std::runtime_error.
+// The connection itself failed under a read or a write: reset by the peer,
+// closed while a request was being sent, or closed before the first byte of a
+// response (the response reader's "Empty reply from server"). Time-outs and
+// interruptions are not this; they are plain std::runtime_error.
 class ConnectionLost : public std::runtime_error {
  public:
   explicit ConnectionLost(const std::string& msg) : std::runtime_error(msg) {}

@@ -256,7 +256,7 @@ TEST(Http11Test, NoRequestIsSentAThirdTimeNorAPostASecond) {
     LoopbackServer server(c.script);
     Http11 http("127.0.0.1", server.port());
     EXPECT_EQ(http.get("/1").messageBody, "one");
-    EXPECT_EQ(errorOf([&] { c.second(http); }), "empty reply from server");
+    EXPECT_EQ(errorOf([&] { c.second(http); }), "Empty reply from server");
     EXPECT_FALSE(http.alive());
     EXPECT_EQ(server.connections(), c.connections);
   }
@@ -269,7 +269,7 @@ TEST(Http11Test, OnlyAHeldConnectionThatFailsBeforeAnyByteIsTriedAgain) {
     std::string error;
   } cases[] = {
       {"a new connection", Script{{{"", Reply::kClose}}, {{ok("fresh")}}},
-       "empty reply from server"},
+       "Empty reply from server"},
       {"a byte came",
        Script{{{ok("one")}, {"HTTP/1.1 200 OK\r\nContent-Le", Reply::kClose}}, {{ok("fresh")}}},
        "malformed header line: 'Content-Le'"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,19 @@ std::string fields(int n) {
   for (int i = 0; i < n; ++i) s += "F" + std::to_string(i) + ": 1\r\n";
   return s;
 }
+
+// Their part of summary(): "F<i>=1;" in the order of the names.
+std::string fieldSummary(int n) {
+  std::map<std::string, std::string> m;
+  for (int i = 0; i < n; ++i) m["F" + std::to_string(i)] = "1";
+  std::string s;
+  for (const auto& [k, v] : m) s += k + "=" + v + ";";
+  return s;
+}
+
+// A value that makes "Content-Security-Policy: <value>" exactly 100 KiB.
+const std::string kCsp(102400 - 25, 'c');
+const std::string kHundredKB(100000, 'v');
 
 struct Framing {
   const char* name;
@@ -137,10 +151,14 @@ const Framing kFramings[] = {
     {"chunk size line over the line bound",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(40, 'e') + "\r\n",
      "HttpError: response line over 32 bytes", std::string(10, 'e') + "\r\n", false, small()},
-    {"trailers over the field bound",
+    {"trailers count towards the head's fields",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nA: 1\r\nB: 2\r\nC: 3\r\nD: "
      "4\r\n\r\n",
-     "HttpError: response head over 3 fields", "\r\n", false, small()},
+     "HttpError: response head over 3 fields", "D: 4\r\n\r\n", false, small()},
+    {"trailers count towards the head's bytes",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nT: " + std::string(22, 't') +
+         "\r\n\r\n",
+     "HttpError: response head over 64 bytes", "tt\r\n\r\n", false, small()},
     {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
      "error: not enough data in stream", ""},
     {"chunk size without digit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nzz",
@@ -194,12 +212,13 @@ const Framing kFramings[] = {
     // no status line
     {"lower-case first line", "http/1.1 200 OK\r\nX: y\r\n\r\nbody",
      "|||||http/1.1 200 OK\nX: y\r\n\r\nbody", ""},
-    {"nothing at all", "", "HttpError: empty reply from server", ""},
+    {"nothing at all: no response, not an unreadable one", "", "error: Empty reply from server",
+     ""},
     {"empty first line", "\r\nHTTP/1.1 200 OK\r\n\r\n", "|||||\nHTTP/1.1 200 OK\r\n\r\n", ""},
     {"bytes 0 and 255, no status line", kZeroFf + "\r" + kZeroFf,
      "|||||" + kZeroFf + "\n" + kZeroFf, ""},
-    {"first line longer than the line bound", std::string(9000, 'b') + "\nend",
-     "|||||" + std::string(9000, 'b') + "\nend", ""},
+    {"first line longer than the line bound", std::string(103000, 'b') + "\nend",
+     "|||||" + std::string(103000, 'b') + "\nend", ""},
     {"no status line, over the body bound", "0123456789\nab",
      "HttpError: response body over 10 bytes", "ab", false, small()},
 
@@ -214,10 +233,37 @@ const Framing kFramings[] = {
     {"status line ending in a blank", "HTTP/1.1 200 \r\n\r\n", "HTTP/1.1 200 |HTTP/1.1|200|||", ""},
     {"fields at the field bound", "HTTP/1.1 200 OK\r\nA: 1\r\nB: 2\r\nC: 3\r\n\r\n",
      kOk + "A=1;B=2;C=3;|", "", false, small()},
+    // Not sent by a well-behaved server, yet read: the name loses the white space.
+    {"white space before the colon is dropped", "HTTP/1.1 200 OK\r\nX : y\r\nZ\t \t:1\r\n\r\n",
+     kOk + "X=y;Z=1;|", ""},
+    {"a length named with white space before the colon frames the body",
+     "HTTP/1.1 200 OK\r\nContent-Length : 2\r\n\r\nabc", kOk + "Content-Length=2;|ab", "c"},
 
     // bounds of the head
-    {"101 fields", "HTTP/1.1 200 OK\r\n" + fields(101) + "\r\n",
-     "HttpError: response head over 100 fields", "\r\n"},
+    {"1000 fields", "HTTP/1.1 200 OK\r\n" + fields(1000) + "\r\n", kOk + fieldSummary(1000) + "|",
+     ""},
+    {"1001 fields", "HTTP/1.1 200 OK\r\n" + fields(1001) + "\r\n",
+     "HttpError: response head over 1000 fields", "\r\n"},
+    {"a line of 100 KiB, as a large Content-Security-Policy",
+     "HTTP/1.1 200 OK\r\nContent-Security-Policy: " + kCsp + "\r\n\r\n",
+     kOk + "Content-Security-Policy=" + kCsp + ";|", ""},
+    {"a line one byte over 100 KiB",
+     "HTTP/1.1 200 OK\r\nContent-Security-Policy: " + kCsp + "x\r\n\r\n",
+     "HttpError: response line over 102400 bytes", "x\r\n\r\n"},
+    {"a head of 300 KiB in lines of 100 KB",
+     "HTTP/1.1 200 OK\r\nA: " + kHundredKB + "\r\nB: " + kHundredKB + "\r\nC: " + kHundredKB +
+         "\r\n\r\n",
+     kOk + "A=" + kHundredKB + ";B=" + kHundredKB + ";C=" + kHundredKB + ";|", ""},
+    {"one line more: the head stops at 300 KiB",
+     "HTTP/1.1 200 OK\r\nA: " + kHundredKB + "\r\nB: " + kHundredKB + "\r\nC: " + kHundredKB +
+         "\r\nD: " + kHundredKB + "\r\n\r\n",
+     "HttpError: response head over 307200 bytes",
+     kHundredKB.substr(307200 - 15 - 3 * 100003 - 3) + "\r\n\r\n"},
+    {"interim heads and the final head share the 300 KiB",
+     "HTTP/1.1 103 Early Hints\r\nLink: " + kHundredKB + "\r\nLink: " + kHundredKB +
+         "\r\nLink: " + kHundredKB + "\r\n\r\nHTTP/1.1 200 OK\r\nA: " + kHundredKB + "\r\n\r\n",
+     "HttpError: response head over 307200 bytes",
+     kHundredKB.substr(307200 - 24 - 3 * 100006 - 15 - 3) + "\r\n\r\n"},
     {"fields over the field bound", "HTTP/1.1 200 OK\r\nA: 1\r\nB: 2\r\nC: 3\r\nD: 4\r\n\r\n",
      "HttpError: response head over 3 fields", "\r\n", false, small()},
     {"head over the head bound: its last line stops at the bound",
@@ -228,11 +274,12 @@ const Framing kFramings[] = {
      "HTTP/1.1 200 OK\r\nX: " + std::string(29, 'v') + "\r\n\r\n",
      kOk + "X=" + std::string(29, 'v') + ";|", "", false, small()},
     {"a line that never ends stops at the line bound", "HTTP/1.1 200 OK\r\nX: " + kMiB,
-     "HttpError: response line over 8192 bytes", kMiB.substr(8192 - 3)},
+     "HttpError: response line over 102400 bytes", kMiB.substr(102400 - 3)},
     {"a line bound shorter than \"HTTP\" still sees a status line", "HTTP/1.1 200 OK\r\n\r\n",
      "HttpError: response line over 2 bytes", "TP/1.1 200 OK\r\n\r\n", false, tiny()},
-    {"status line over the line bound", "HTTP/1.1 200 " + std::string(9000, 'O') + "\r\n\r\n",
-     "HttpError: response line over 8192 bytes", std::string(9000 + 13 - 8192, 'O') + "\r\n\r\n"},
+    {"status line over the line bound", "HTTP/1.1 200 " + std::string(103000, 'O') + "\r\n\r\n",
+     "HttpError: response line over 102400 bytes",
+     std::string(103000 + 13 - 102400, 'O') + "\r\n\r\n"},
 
     // failures of the header block, server bytes quoted safely
     {"status line ends after the version", "HTTP/1.1\r\nX: y\r\n\r\n",
@@ -241,8 +288,10 @@ const Framing kFramings[] = {
      "HttpError: malformed status line: 'HTTP/1.1  '", "\r\n"},
     {"header line without colon", "HTTP/1.1 200 OK\r\nBad\r\nZ: 1\r\n\r\n",
      "HttpError: malformed header line: 'Bad'", "Z: 1\r\n\r\n"},
-    {"white space before the colon", "HTTP/1.1 200 OK\r\nX : y\r\n\r\n",
-     "HttpError: malformed header line: 'X : y'", "\r\n"},
+    {"white space inside the name", "HTTP/1.1 200 OK\r\nX Y: z\r\n\r\n",
+     "HttpError: malformed header line: 'X Y: z'", "\r\n"},
+    {"nothing but white space before the colon", "HTTP/1.1 200 OK\r\nX: y\r\n\t: z\r\n\r\n",
+     "HttpError: malformed header line: '\\x09: z'", "\r\n"},
     {"folded line", "HTTP/1.1 200 OK\r\nX: y\r\n z\r\n\r\n",
      "HttpError: malformed header line: ' z'", "\r\n"},
     {"empty name", "HTTP/1.1 200 OK\r\n: y\r\n\r\n", "HttpError: malformed header line: ': y'",
