@@ -25,7 +25,11 @@ std::string Http::joinQuery(const Fields& q) {
 }
 
 std::string Http::createCommonHeader() {
-  std::string headerStr = "Host: " + host_ + "\r\n";
+  // The port the connection goes to (SocketStream::connect takes its low 16
+  // bits) is part of the Host field unless it is the scheme's default.
+  const int wirePort = port_ & 0xFFFF;
+  std::string headerStr =
+      "Host: " + host_ + (wirePort == 80 ? "" : ":" + std::to_string(wirePort)) + "\r\n";
   for (const auto& [k, v] : header) headerStr += k + ": " + v + "\r\n";
   return headerStr;
 }

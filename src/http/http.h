@@ -44,7 +44,9 @@ class Http {
   // "k=v&k2=v2" in the map's order, URI-encoded as a whole (so "&", "=" in
   // keys and values go unescaped). Throws "4invalid UTF-8 sequence".
   virtual std::string joinQuery(const Fields& q);
-  // "Host: <host>\r\n" (never the port), then "<name>: <value>\r\n" per entry of `header`.
+  // "Host: <host>\r\n" for port 80, else "Host: <host>:<port>\r\n" (RFC 9110 7.2;
+  // the port as the connection uses it, its low 16 bits), then
+  // "<name>: <value>\r\n" per entry of `header`.
   virtual std::string createCommonHeader();
   // A new connection to host and port (see SocketStream::connect for the errors).
   virtual std::unique_ptr<Stream> connect();

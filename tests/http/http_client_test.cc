@@ -48,7 +48,7 @@ struct RequestCase {
   const char* name;
   Variant variant;
   std::function<void(Http&)> call;
-  std::string expected;
+  std::string expected;  // PORT stands for the server's port
 };
 
 const Http::Fields kEmpty;
@@ -66,37 +66,37 @@ const RequestCase kRequests[] = {
        h.header["B"] = "2 3";
        h.get("/p");
      },
-     "GET /p HTTP/1.0\r\nHost: 127.0.0.1\r\nB: 2 3\r\nX-A: 1\r\n\r\n"},
+     "GET /p HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nB: 2 3\r\nX-A: 1\r\n\r\n"},
     {"1.0 post", k10, [](Http& h) { h.post("/p", "a=b"); },
-     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\na=b"},
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 3\r\n\r\na=b"},
     {"1.0 post, empty body", k10, [](Http& h) { h.post("/p", ""); },
-     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n"},
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 0\r\n\r\n"},
     {"1.1 get", k11, [](Http& h) { h.get("/p"); },
-     "GET /p HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n"},
+     "GET /p HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nConnection: keep-alive\r\n\r\n"},
     {"1.1 get, close", k11Close,
      [](Http& h) {
        h.header["X-A"] = "1";
        h.get("/p");
      },
-     "GET /p HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: 1\r\nConnection: close\r\n\r\n"},
+     "GET /p HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nX-A: 1\r\nConnection: close\r\n\r\n"},
     {"1.1 post carries 1.0", k11, [](Http& h) { h.post("/p", "a=b"); },
-     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nContent-Length: "
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nConnection: keep-alive\r\nContent-Length: "
      "3\r\n\r\na=b"},
     {"text query goes unencoded", k10, [](Http& h) { h.get("/p", "a b"); },
-     "GET /p?a b HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
+     "GET /p?a b HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\n\r\n"},
     {"empty map query leaves a lone ?", k10, [](Http& h) { h.get("/p", kEmpty); },
-     "GET /p? HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
+     "GET /p? HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\n\r\n"},
     {"map query is encoded", k11Close,
      [](Http& h) {
        h.get("/seriflist/", Http::Fields{{"page", "2"}, {"t", "\xc3\xa9 &"}});
      },
-     "GET /seriflist/?page=2&t=%C3%A9%20& HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+     "GET /seriflist/?page=2&t=%C3%A9%20& HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nConnection: "
      "close\r\n\r\n"},
     {"map body is encoded", k10,
      [](Http& h) {
        h.post("/p", Http::Fields{{"a", "x y"}});
      },
-     "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\na=x%20y"},
+     "POST /p HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 7\r\n\r\na=x%20y"},
 };
 
 TEST(HttpClientTest, RequestTexts) {
@@ -108,15 +108,19 @@ TEST(HttpClientTest, RequestTexts) {
     auto http = make(c.variant, "127.0.0.1", server.port());
     c.call(*http);
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], c.expected);
+    std::string expected = c.expected;
+    if (std::size_t at = expected.find("PORT"); at != std::string::npos)
+      expected.replace(at, 4, std::to_string(server.port()));
+    EXPECT_EQ(server.requests()[0], expected);
   }
 }
 
-TEST(HttpClientTest, HostLineCarriesTheNameWithoutThePort) {
+TEST(HttpClientTest, HostLineCarriesTheNameAndThePortTheConnectionUses) {
   LoopbackServer server(LoopbackServer::Script{{{LoopbackServer::response("ok")}}});
   Http10 http("localhost", server.port() + 65536);  // only the low 16 bits reach the socket
   EXPECT_EQ(http.get("/").messageBody, "ok");
-  EXPECT_EQ(server.requests().at(0), "GET / HTTP/1.0\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(server.requests().at(0),
+            "GET / HTTP/1.0\r\nHost: localhost:" + std::to_string(server.port()) + "\r\n\r\n");
 }
 
 TEST(HttpClientTest, JoinQueryEncodesThePairsAsAWhole) {
@@ -132,11 +136,26 @@ TEST(HttpClientTest, JoinQueryEncodesThePairsAsAWhole) {
 }
 
 TEST(HttpClientTest, CommonHeaderIsTheHostLineAndOneLinePerEntry) {
-  Http10 http("example.test", 8080);
+  Http10 http("example.test", 80);
   EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\n");
   http.header["X-A"] = "1";
   http.header["B"] = "two words";
   EXPECT_EQ(http.createCommonHeader(), "Host: example.test\r\nB: two words\r\nX-A: 1\r\n");
+}
+
+TEST(HttpClientTest, TheHostLineNamesThePortUnlessItIs80) {
+  const struct {
+    int port;
+    const char* line;
+  } cases[] = {
+      {80, "Host: example.test\r\n"},         {8080, "Host: example.test:8080\r\n"},
+      {1, "Host: example.test:1\r\n"},        {443, "Host: example.test:443\r\n"},
+      {80 + 65536, "Host: example.test\r\n"},  // the connection's port: the low 16 bits
+  };
+  for (const auto& c : cases) {
+    Http10 http("example.test", c.port);
+    EXPECT_EQ(http.createCommonHeader(), c.line) << c.port;
+  }
 }
 
 TEST(HttpClientTest, Http09ReadsTheBareBody) {

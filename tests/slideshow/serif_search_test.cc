@@ -56,9 +56,10 @@ TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
   }
   EXPECT_EQ(s.page, 2);
   EXPECT_EQ(s.loading, 0u);
-  // Host line of the build's host, and the server is asked to close.
+  // Host line of the service's host and port, and the server is asked to close.
   EXPECT_EQ(svc.server().requests()[0],
-            "GET /seriflist/?page=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            "GET /seriflist/?page=1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(svc.port()) +
+                "\r\nConnection: close\r\n\r\n");
 }
 
 TEST_F(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
