@@ -12,9 +12,10 @@
 
 namespace orvane {
 
-std::string scrapePattern(std::string_view host) {
+std::string scrapePattern(std::string_view host, int port) {
   std::string p = "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://";
   p += host;
+  if (port != 80) p += "(?::" + std::to_string(port) + ")?";
   p += "(/images/cache/[/a-zA-Z0-9]+\\.gif)";
   return p;
 }
@@ -33,9 +34,10 @@ RE2::Options patternOptions() {
 
 }  // namespace
 
-Scraper::Scraper(std::string_view host)
-    : re_(std::make_unique<RE2>(scrapePattern(host), patternOptions())),
+Scraper::Scraper(std::string_view host, int port)
+    : re_(std::make_unique<RE2>(scrapePattern(host, port), patternOptions())),
       host_(host),
+      port_(port == 80 ? "" : ":" + std::to_string(port)),
       scan_(!host.empty() && host.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
                                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                                     "0123456789.-:_") == std::string_view::npos) {
@@ -48,7 +50,7 @@ Scraper::~Scraper() = default;
 namespace {
 
 // Collects the matches of one page in order: the first `most` as links, each
-// title cut, the rest only counted.
+// title cut, those among them with a long path and the rest only counted.
 class Collector {
  public:
   explicit Collector(std::size_t most) : most_(most) {}
@@ -57,6 +59,10 @@ class Collector {
   void take(std::string_view title, std::string_view path) {
     if (full()) {
       ++page_.dropped;
+      return;
+    }
+    if (path.size() > kMaxPathBytes) {
+      ++page_.longPaths;
       return;
     }
     page_.links.push_back(
@@ -137,6 +143,9 @@ bool Scraper::matchAt(std::string_view page, std::size_t at, std::string_view& t
     const char c = page[i++];
     if (h == '.' ? c == '\n' : c != h) return false;
   }
+  // The port is optional; a path never begins with its colon, so taking it
+  // whenever it stands there is what the pattern does.
+  if (!port_.empty() && literalAt(page, i, port_)) i += port_.size();
   const std::size_t pathAt = i;
   if (!literalAt(page, i, kCache)) return false;
   i += kCache.size();
@@ -170,7 +179,7 @@ ScrapedPage Scraper::scrape(std::string_view page, std::size_t most) const {
 }
 
 const Scraper& serviceScraper() {
-  static const Scraper s(serviceHost);
+  static const Scraper s(serviceHost, servicePort);
   return s;
 }
 

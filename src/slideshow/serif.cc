@@ -28,7 +28,9 @@ Serif::Serif(Clock& clock, const std::string& host, int port, Console console)
     : clock(clock),
       h(std::make_unique<Http11>(host, port)),
       console_(std::move(console)),
-      ownScraper_(host == serviceHost ? nullptr : std::make_unique<Scraper>(host)),
+      ownScraper_(host == serviceHost && port == servicePort
+                      ? nullptr
+                      : std::make_unique<Scraper>(host, port)),
       scraper_(ownScraper_ ? ownScraper_.get() : &serviceScraper()) {
   h->close(true);
   h->setDeadline(std::chrono::milliseconds(kDeadline));
@@ -113,6 +115,9 @@ ImagePtr Serif::search() {
     listing = false;
     pageTries = 0;
     ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
+    if (found.longPaths != 0)
+      console_(list + ": " + std::to_string(found.longPaths) +
+               " pictures dropped for a path over " + std::to_string(kMaxPathBytes) + " bytes");
     if (found.dropped != 0)
       console_(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
                std::to_string(found.dropped) + " dropped");

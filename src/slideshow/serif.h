@@ -40,7 +40,8 @@
 // Where the pictures come from: search() pages through the list pages
 // (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
 // in page order (at most 1000 of a page; the rest are dropped with a console
-// line) and downloads one queued picture per call. A page is asked for only
+// line, and so are those whose path is over 2048 bytes, one line a page) and
+// downloads one queued picture per call. A page is asked for only
 // when the queue is empty; the counter moves on only when a page yielded
 // pictures, so a failed or empty page is asked for again (an empty one after
 // the empty-page back-off, which also sets the lasting "ERROR" until a page
@@ -84,9 +85,10 @@ class Serif : public Thread {
   // does not run until start(). `clock` must outlive the Serif. Requests go
   // to `host` and `port` over an Http11 client that asks the server to close
   // the connection after each response, with a deadline of 60 s; the scraped
-  // links must be on `host`. The fetcher's console lines go to `console`,
-  // called on the fetcher thread. Nothing is connected here. Throws
-  // Scraper's std::invalid_argument for a host that breaks the scraping pattern.
+  // links must be on `host`, or for a port other than 80 on `host` or
+  // "host:port". The fetcher's console lines go to `console`, called on the
+  // fetcher thread. Nothing is connected here. Throws Scraper's
+  // std::invalid_argument for a host that breaks the scraping pattern.
   explicit Serif(Clock& clock, const std::string& host = serviceHost, int port = servicePort,
                  Console console = consoleLine);
 
@@ -202,8 +204,8 @@ class Serif : public Thread {
 
   const Console console_;  // where the fetcher's lines go; fetcher only
 
-  std::unique_ptr<Scraper> ownScraper_;  // for a host other than serviceHost
-  const Scraper* scraper_;               // the links of `host`
+  std::unique_ptr<Scraper> ownScraper_;  // for a service other than the build's
+  const Scraper* scraper_;               // the links of `host` (and `port`)
 };
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -24,6 +25,9 @@ std::string tag(const std::string& alt, const std::string& src) {
 std::string src(const std::string& path, const std::string& host = kHost) {
   return "http://" + host + path;
 }
+
+// A picture path of exactly n bytes (n >= 19).
+std::string path(std::size_t n) { return "/images/cache/" + std::string(n - 18, 'p') + ".gif"; }
 
 struct Case {
   const char* name;
@@ -93,6 +97,10 @@ std::vector<Case> cases() {
                                     "b - Hatena Serif",
            src("/images/cache/l.gif")),
        {{std::string(1022, 'a'), "/images/cache/l.gif"}}},
+      {"a path of 2048 bytes is taken",
+       tag("t - Hatena Serif", src(path(2048))),
+       {{"t", path(2048)}}},
+      {"a path of 2049 bytes is left out", tag("t - Hatena Serif", src(path(2049))), {}},
       {"bytes that are no UTF-8 count one each",
        tag(std::string(1022, 'a') + "\xe3\x81\xff\xff - Hatena Serif", src("/images/cache/l.gif")),
        {{std::string(1022, 'a') + "\xe3\x81", "/images/cache/l.gif"}}},
@@ -137,10 +145,57 @@ TEST(Scraper, AtMostSoManyLinksTheRestCounted) {
   }
 }
 
+TEST(Scraper, PathsOver2048BytesAreLeftOutAndCounted) {
+  const Scraper s(kHost);
+  const std::string page = tag("a - Hatena Serif", src(path(2049))) +
+                           tag("b - Hatena Serif", src("/images/cache/b.gif")) +
+                           tag("c - Hatena Serif", src(path(6 << 20))) +
+                           tag("d - Hatena Serif", src(path(2048))) +
+                           tag("e - Hatena Serif", src("/images/cache/e.gif"));
+  const struct {
+    size_t most, links, dropped, longPaths;
+  } cases[] = {{9, 3, 0, 2}, {2, 2, 1, 2}, {1, 1, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.most);
+    for (const ScrapedPage& got : {s.scrape(page, c.most), s.scrapeWithPattern(page, c.most)}) {
+      ASSERT_EQ(got.links.size(), c.links);
+      EXPECT_EQ(got.links[0], (ScrapedLink{"b", "/images/cache/b.gif"}));
+      EXPECT_EQ(got.dropped, c.dropped);
+      EXPECT_EQ(got.longPaths, c.longPaths);
+    }
+  }
+}
+
 TEST(Scraper, PatternIsTheThreePiecesWithTheHostUnescaped) {
   EXPECT_EQ(
       scrapePattern("a.b"),
       "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://a.b(/images/cache/[/a-zA-Z0-9]+\\.gif)");
+  EXPECT_EQ(scrapePattern("a.b", 80), scrapePattern("a.b"));
+  EXPECT_EQ(scrapePattern("a.b", 8080),
+            "<img alt=\"([^\"]+) - Hatena Serif\" src=\"http://a.b(?::8080)?"
+            "(/images/cache/[/a-zA-Z0-9]+\\.gif)");
+}
+
+TEST(Scraper, WithAPortOtherThan80LinksMayNameItOrNot) {
+  const std::string page =
+      tag("bare - Hatena Serif", src("/images/cache/1.gif")) +
+      tag("port - Hatena Serif", src("/images/cache/2.gif", kHost + std::string(":8080"))) +
+      tag("other - Hatena Serif", src("/images/cache/3.gif", kHost + std::string(":8081"))) +
+      tag("80 - Hatena Serif", src("/images/cache/4.gif", kHost + std::string(":80"))) +
+      tag("longer - Hatena Serif", src("/images/cache/5.gif", kHost + std::string(":80801")));
+  const struct {
+    int port;
+    std::vector<ScrapedLink> want;
+  } cases[] = {
+      {8080, {{"bare", "/images/cache/1.gif"}, {"port", "/images/cache/2.gif"}}},
+      {80, {{"bare", "/images/cache/1.gif"}}},  // as ever: ":80" is not named
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port);
+    const Scraper s(kHost, c.port);
+    EXPECT_EQ(s.scrape(page), c.want);
+    EXPECT_EQ(s.scrapeWithPattern(page), c.want);
+  }
 }
 
 TEST(Scraper, ServiceScraperUsesTheBuildsHost) {
@@ -155,8 +210,10 @@ TEST(Scraper, ServiceScraperUsesTheBuildsHost) {
 // one of its near misses, with stray pieces between: the near misses are where
 // a scanner goes wrong.
 TEST(Scraper, ScannerFindsExactlyWhatThePatternFinds) {
-  for (const std::string host : {"serif.example.com", "127.0.0.1:8080", "a-b_c"}) {
-    const Scraper s(host);
+  const std::pair<std::string, int> services[] = {
+      {"serif.example.com", 80}, {"127.0.0.1:8080", 80}, {"a-b_c", 80}, {"127.0.0.1", 8080}};
+  for (const auto& [host, port] : services) {
+    const Scraper s(host, port);
     // The host with one byte changed, and with each dot (any byte but a line
     // feed in the pattern) as another byte and as a line feed.
     std::string otherHost = host, dotsOther = host, dotsNewline = host;
@@ -168,7 +225,8 @@ TEST(Scraper, ScannerFindsExactlyWhatThePatternFinds) {
         {"t", "", "\xe4\xbb\x8a\n\xff", "a - Hatena Serif", "<img alt=\"x"},
         {" - Hatena Serif", " - Hatena Seri", "- Hatena Serif", ""},
         {"\" src=\"http://", "\"src=\"http://", "\" src=\"https://", "\""},
-        {host, otherHost, dotsOther, dotsNewline, ""},
+        {host, otherHost, dotsOther, dotsNewline, "", host + ":" + std::to_string(port),
+         host + ":" + std::to_string(port + 1), host + ":"},
         {"/images/cache/", "/images/cache", "/images/cach/"},
         {"ab/Z9", "", "a.b", "/", "a_b"},
         {".gif", ".gi", "", ".GIF", ".gif.gif"},
@@ -183,7 +241,8 @@ TEST(Scraper, ScannerFindsExactlyWhatThePatternFinds) {
       std::string text;
       for (int link = static_cast<int>(rng() % 5); link > 0; --link)
         for (const auto& part : parts) text += pick(part);
-      ASSERT_EQ(s.scrape(text), s.scrapeWithPattern(text)) << host << " page: " << text;
+      ASSERT_EQ(s.scrape(text), s.scrapeWithPattern(text))
+          << host << " port " << port << " page: " << text;
     }
   }
 }

@@ -159,6 +159,42 @@ TEST_F(SerifSearch, AListPageGivesAtMostAThousandPictures) {
   EXPECT_EQ(s.queued(), 999u);
 }
 
+TEST_F(SerifSearch, PicturePathsOver2048BytesAreDroppedWithOneLineAPage) {
+  const std::string longPath = "/images/cache/" + std::string(2031, 'p') + ".gif";  // 2049 bytes
+  svc.page(1, {{"good", "/images/cache/g.gif"}});  // the picture; the page follows
+  svc.set("/seriflist/?page=1",
+          FakeService::ok("<img alt=\"long - Hatena Serif\" src=\"http://127.0.0.1" + longPath +
+                          "\"><img alt=\"good - Hatena Serif\" src=\"http://127.0.0.1/images/cache/"
+                          "g.gif\"><img alt=\"6 MiB - Hatena Serif\" src=\"http://127.0.0.1/images/"
+                          "cache/" +
+                          std::string(6 << 20, 'p') + ".gif\">"));
+
+  ImagePtr good = s.search();
+  EXPECT_EQ(out.take(),
+            "/seriflist/?page=1\n/seriflist/?page=1: 2 pictures dropped for a path over 2048 "
+            "bytes\n/images/cache/g.gif\n");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->title, "good");
+  EXPECT_EQ(s.queued(), 0u);
+}
+
+// The fake service is on a port other than 80: its links may name the port.
+TEST_F(SerifSearch, LinksNamingTheServicesPortAreTakenAsWellAsThoseNamingTheHost) {
+  svc.page(1, {{"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}});
+  const std::string host = std::string(FakeService::kHost) + ":" + std::to_string(svc.port());
+  svc.set("/seriflist/?page=1",
+          FakeService::ok("<img alt=\"a - Hatena Serif\" src=\"http://" + host +
+                          "/images/cache/a.gif\"><img alt=\"b - Hatena Serif\" src=\"http://" +
+                          FakeService::kHost +
+                          "/images/cache/b.gif\"><img alt=\"c - Hatena Serif\" src=\"http://" +
+                          host + "0/images/cache/c.gif\">"));
+
+  ImagePtr a = s.search();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->title, "a");
+  EXPECT_EQ(s.queued(), 1u);  // b; c names another port
+}
+
 TEST_F(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/bomb.gif", FakeService::ok(sizedGif(65535, 65535, 65535, 65535)));
