@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 #include "base/text.h"
@@ -292,8 +293,12 @@ class HttpResponse::Reader {
   void readChunked() {
     std::string line;
     auto chunkLine = [&] {
-      if (s_.readLine(line, limits_.maxLine) == Stream::Line::kTooLong)
-        throwLongLine(limits_.maxLine);
+      const Stream::Line got = s_.readLine(line, limits_.maxLine);
+      if (got == Stream::Line::kTooLong) throwLongLine(limits_.maxLine);
+      // The connection ended where the framing wants more: the body was cut
+      // off, as a Content-Length body can be, not written wrong.
+      if (got == Stream::Line::kStreamEnd && line.empty())
+        throw std::runtime_error("not enough data in stream");
     };
     std::size_t total = 0;
     for (;;) {

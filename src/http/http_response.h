@@ -66,8 +66,8 @@ class HttpResponse {
   //     Transfer-Encoding)
   //   ConnectionLost "Empty reply from server" (curl's words: the stream
   //     ended before its first byte)
-  //   std::runtime_error "not enough data in stream" (body or chunk cut short,
-  //     a head cut short before a framing it announced)
+  //   std::runtime_error "not enough data in stream" (the connection ended
+  //     within a body of known length, a chunk or between chunks)
   //   and whatever a receive of `data` throws.
   explicit HttpResponse(Stream& data, const ResponseLimits& limits = ResponseLimits());
 

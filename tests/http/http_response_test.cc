@@ -172,7 +172,13 @@ const Framing kFramings[] = {
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0000ffffffff\r\nab",
      "HttpError: response body over 67108864 bytes", "ab"},
     {"header block cut short, chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked",
-     "HttpError: malformed chunk size line: ''", ""},
+     "error: not enough data in stream", ""},
+    {"chunked body cut short between chunks",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n",
+     "error: not enough data in stream", ""},
+    {"chunked body cut short after a chunk's data",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab",
+     "error: not enough data in stream", ""},
 
     // to the end of the stream
     {"no framing", "HTTP/1.0 404 Not Found\r\nX: y\r\n\r\nline\nline\n",
