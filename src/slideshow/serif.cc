@@ -1,11 +1,18 @@
 // The fetcher loop. run() alternates pass() and a wait on the clock that
 // end() cuts short (Clock::waitFor on `ended`). A pass does nothing while the
-// failure back-off is under way; otherwise, when a picture is due, search() takes the
-// next one from the queue, refilling the queue from the next list page first,
-// and the result is swapped in. A failure escapes search() to the guard in
-// pass(), which prints it, counts it and sets the failure back-off; whether it was a
-// list page (`listing`) and unreadable (HttpError) decides whether the page
-// is skipped. Any response that arrives resets the count.
+// failure back-off is under way; otherwise, when a picture is due, search()
+// takes the next one from the queue, refilling the queue from the next list
+// page first, and the result is swapped in. A failure escapes search() to the
+// guard in pass(), which prints it, counts it and sets the failure back-off.
+// What was asked for (`asking`, `probing`) and what arrived decide the rest:
+// an HttpError is a response that cannot be read (the third of a list page
+// skips it, a picture is dropped at once); anything else means no usable
+// response came, and the same request is made again. A picture stays at the
+// queue's front until its request ends in a response. Once it has failed
+// twice in a row, one other request (the next picture, else the next list
+// page) asks whether the service answers at all: if it does, the picture's
+// third failure gives it up; if not, it is an outage, and the picture's
+// count starts again.
 #include "slideshow/serif.h"
 
 #include <algorithm>
@@ -75,16 +82,53 @@ uint32_t Serif::pass() {
   return kPassDelay;
 }
 
-void Serif::failed(const char* what, bool unreadable) {
-  console_(what);
+void Serif::failureBackOff() {
   failures = std::min(failures + 1, 16u);  // far past the longest wait; no overflow
   failureBackOffEnd =
       clock.ticks() + std::min(kFailureBackOffFirst << (failures - 1), kFailureBackOffMax);
-  if (listing && unreadable && ++pageTries == kPageTries) {
+}
+
+void Serif::answered() {
+  failures = 0;
+  pageTries = 0;
+}
+
+void Serif::dropQueued(std::size_t at) {
+  images.erase(images.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at == 0) {
+    pictureTries = 0;
+    serviceAnswers = false;
+  }
+}
+
+void Serif::failed(const char* what, bool unreadable) {
+  console_(what);
+  failureBackOff();
+  const Asking was = asking;
+  const bool probe = probing;
+  asking = Asking::nothing;
+  probing = false;
+  if (was == Asking::listPage && unreadable && ++pageTries == kPageTries) {
     ++page;
     pageTries = 0;
     console_(listPath(page) + ": skipped after " + std::to_string(kPageTries) +
              " unreadable responses");
+  }
+  if (was == Asking::picture) {
+    if (unreadable) {
+      dropQueued(probe ? 1 : 0);
+    } else if (!probe && ++pictureTries >= kPictureTries && serviceAnswers) {
+      // The service answered the request in between: this picture alone fails.
+      console_(images.front()->path + ": given up after " + std::to_string(kPictureTries) +
+               " tries");
+      dropQueued(0);
+    }
+  }
+  if (probe && was != Asking::nothing) {
+    if (unreadable)
+      serviceAnswers = true;  // a response came, if not a readable one
+    else
+      pictureTries = 0;  // no answer either: an outage, which is no fault of the picture
   }
 }
 
@@ -98,22 +142,29 @@ Body Serif::http_get(const std::string& p, std::size_t maxBody) {
     ~Done() { loading = 0; }
   } done{loading};
   HttpResponse res = h->get(p);
-  failures = 0;
   return std::move(res.messageBody);
 }
 
 ImagePtr Serif::search() {
-  listing = false;
+  asking = Asking::nothing;
+  probing = false;
   if (error != 0 && clock.ticks() < error + kEmptyPageBackOff) return nullptr;
-  if (images.empty()) {
+  // The front picture has failed twice for want of a response: one other
+  // request first, whose answer tells an outage from a picture that alone fails.
+  const bool probe = pictureTries >= kPictureTries - 1 && !serviceAnswers;
+  bool listProbed = false;
+  if (images.empty() || (probe && images.size() == 1)) {
     // The counter moves on only once the page has come back with pictures:
     // a failed request or an empty page is asked for again.
     const int32_t next = page + 1;
     const std::string list = listPath(next);
-    listing = true;
+    asking = Asking::listPage;
+    probing = probe;
     const Body c = http_get(list, kMaxListBody);
-    listing = false;
-    pageTries = 0;
+    asking = Asking::nothing;
+    probing = false;
+    answered();
+    if (probe) serviceAnswers = listProbed = true;
     ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
     if (found.longPaths != 0)
       console_(list + ": " + std::to_string(found.longPaths) +
@@ -123,17 +174,32 @@ ImagePtr Serif::search() {
                std::to_string(found.dropped) + " dropped");
     for (ScrapedLink& l : found.links)
       images.push_back(makeImage(std::move(l.title), std::move(l.path)));
-    if (images.empty()) {
+    if (found.links.empty()) {
       error = clock.ticks();
       return nullptr;
     }
     page = next;
     error = 0;  // recovered: the status no longer shows "ERROR"
   }
-  ImagePtr im = std::move(images.front());
-  images.pop_front();
-  Body c = http_get(im->path, kMaxPictureBody);
-  if (c.empty()) return nullptr;  // dropped; it has left the queue already
+  // The picture leaves the queue only once its request has ended in a
+  // response (or failed() gives it up).
+  const std::size_t at = probe && !listProbed ? 1 : 0;
+  asking = Asking::picture;
+  probing = at == 1;
+  Body c = http_get(images[at]->path, kMaxPictureBody);
+  asking = Asking::nothing;
+  probing = false;
+  ImagePtr im = std::move(images[at]);
+  dropQueued(at);
+  if (at == 1) serviceAnswers = true;
+  if (c.empty()) {
+    // Dropped, as a picture with nothing to show; but a service that sends
+    // empty bodies is not asked ten times a second.
+    console_(im->path + ": empty body");
+    failureBackOff();
+    return nullptr;
+  }
+  answered();
   // A picture the decoder must not see stays without surface, with one line saying why.
   std::string why;
   im->surf = mem2surf(c, &why);

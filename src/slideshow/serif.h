@@ -45,9 +45,25 @@
 // when the queue is empty; the counter moves on only when a page yielded
 // pictures, so a failed or empty page is asked for again (an empty one after
 // the empty-page back-off, which also sets the lasting "ERROR" until a page
-// yields pictures again). A list page whose response arrives but cannot be read
-// (HttpError) three times is skipped with a console line; one that cannot be
-// fetched at all (connect, reset, time-out) is asked for again until it comes.
+// yields pictures again).
+//
+// Failures, by what arrived:
+// - Unreadable: a response came and cannot be read (HttpError: bad framing, a
+//   bound passed, the 60 s deadline passed while bytes kept coming). A list
+//   page is skipped, with a console line, at its third unreadable response
+//   with no readable response between them; a picture is dropped at once.
+// - No usable response (anything else: refused, reset, an empty reply,
+//   silence, a failed lookup, a body cut off by the connection): after the
+//   failure back-off the same request is made again, so an outage of any
+//   length skips no page and loses no picture. Only a picture that keeps
+//   failing while the service answers other requests is given up, at its
+//   third failure, with a console line: after a picture's second failure in
+//   a row one other request (the next picture, else the next list page) is
+//   made first, and only when that one is answered does the picture's next
+//   failure give it up; when it is not, the picture's count starts again.
+// - A response that was read ends the failure back-off and restarts the
+//   count of unreadable responses. An empty picture body drops the picture
+//   and, like a failure, starts or lengthens the failure back-off.
 //
 // Manners: after a failed request the fetcher waits 1 s (the failure
 // back-off), doubling with each further failure in a row up to 30 s, and
@@ -140,7 +156,8 @@ class Serif : public Thread {
       30000;  // ms without list requests after an empty page
   static constexpr uint32_t kFailureBackOffFirst = 1000;  // ms without requests after a failed one
   static constexpr uint32_t kFailureBackOffMax = 30000;   // the most that doubles to
-  static constexpr int kPageTries = 3;  // unreadable responses before a page is skipped
+  static constexpr int kPageTries = 3;     // unreadable responses before a page is skipped
+  static constexpr int kPictureTries = 3;  // failed fetches before a picture is given up
   static constexpr std::size_t kMaxPagePictures = 1000;     // taken from one list page
   static constexpr std::size_t kMaxListBody = 8 << 20;      // bytes of a list page
   static constexpr std::size_t kMaxPictureBody = 32 << 20;  // bytes of a picture
@@ -150,23 +167,24 @@ class Serif : public Thread {
   // fetches the next picture (search) when none is current or the interval
   // has passed since the last swap, unless paused, and swaps it in even when
   // there is none, dropping the replaced one. A failure's text is written as
-  // one console line and starts or lengthens the failure back-off; the third
-  // unreadable response of a list page skips it. Returns how long to wait
-  // before the next pass: the rest of the failure back-off, else 100 ms.
-  // Fetcher thread.
+  // one console line and starts or lengthens the failure back-off, and what
+  // arrived decides whether the request is made again (see above). Returns
+  // how long to wait before the next pass: the rest of the failure back-off,
+  // else 100 ms. Fetcher thread.
   uint32_t pass();
 
   // One GET of `p` through `h`, its body bounded to `maxBody` bytes: writes
   // `p` as a console line, marks the request as loading while it runs, and
-  // returns the response's body whatever its status; a response ends the
-  // failure back-off. The client's failures pass through. Fetcher thread.
+  // returns the response's body whatever its status. The client's failures
+  // pass through. Fetcher thread.
   virtual Body http_get(const std::string& p, std::size_t maxBody);
 
   // The next picture, downloaded and decoded (its surface null when the bytes
   // do not decode, with a console line when checkGif says why), or null when
   // there is none now: on an empty list page and through the empty-page
   // back-off after it, or when
-  // the picture's body was empty. The client's failures pass through.
+  // the picture's body was empty. The client's failures pass through; the
+  // picture asked for stays in the queue until failed() has judged them.
   // Fetcher thread.
   virtual ImagePtr search();
 
@@ -186,21 +204,37 @@ class Serif : public Thread {
   std::atomic<uint32_t> error{0};     // clock time a list page last came back empty; 0: never
   std::atomic<uint32_t> failures{0};  // failed requests in a row; 0: the last one answered
   uint32_t failureBackOffEnd = 0;     // clock time the failure back-off ends; fetcher only
-  int pageTries = 0;                  // unreadable responses of list page page + 1; fetcher only
-  bool listing = false;               // the request under way is for a list page; fetcher only
-  uint32_t swapped = 0;               // clock time of the last swap; fetcher only
-  std::atomic<bool> stop{false};      // paused
-  std::string msg;                    // last message for the status line; display only
-  uint32_t msgTicks = 0;              // clock time msg was set; display only
-  std::atomic<int32_t> speed{0};      // interval between pictures in ms
+  int pageTries = 0;                  // unreadable responses of list page page + 1 since the
+                                      // last readable one; fetcher only
+  enum class Asking { nothing, listPage, picture };
+  Asking asking = Asking::nothing;  // what the request under way is for; fetcher only
+  bool probing = false;             // ... and it asks whether the service answers at all,
+                                    // for the front picture; fetcher only
+  int pictureTries = 0;             // failed fetches of the front picture; fetcher only
+  bool serviceAnswers = false;      // a request answered since the front picture began to
+                                    // fail; fetcher only
+  uint32_t swapped = 0;             // clock time of the last swap; fetcher only
+  std::atomic<bool> stop{false};    // paused
+  std::string msg;                  // last message for the status line; display only
+  uint32_t msgTicks = 0;            // clock time msg was set; display only
+  std::atomic<int32_t> speed{0};    // interval between pictures in ms
 
  private:
   void postSpeed();
   // What is left of the failure back-off in ms; 0 when none is under way.
   uint32_t failureBackOffLeft();
-  // A failed request: its text as a console line, the failure back-off, the
-  // skip of a list page that came back unreadable too often.
+  // A failed request: its text as a console line, the failure back-off, and
+  // by what was asked for and whether a response came (`unreadable`): the
+  // skip of a list page unreadable three times, the drop of an unreadable
+  // picture, the count of a picture's failed fetches and its giving up.
   void failed(const char* what, bool unreadable);
+  // One more failure in a row: the failure back-off starts or doubles.
+  void failureBackOff();
+  // A response was read: the failures in a row and the unreadable responses
+  // of the list page start again from none.
+  void answered();
+  // Takes images[at] out of the queue; the front one takes its count along.
+  void dropQueued(std::size_t at);
 
   const Console console_;  // where the fetcher's lines go; fetcher only
 

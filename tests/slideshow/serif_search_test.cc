@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,16 +107,19 @@ TEST_F(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   EXPECT_EQ(s.loading, 0u);  // no request under way
   EXPECT_EQ(s.error, 0u);
 
-  // A picture whose download fails is lost; the next call takes the next one.
+  // A picture whose download is cut off stays in the queue and is asked for again.
   svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
   svc.set("/images/cache/1.gif", cutShort);
-  EXPECT_THROW(s.search(), std::runtime_error);
-  ImagePtr two = s.search();
-  ASSERT_NE(two, nullptr);
-  EXPECT_EQ(two->title, "two");
+  EXPECT_EQ(errorOf([&] { s.search(); }), "not enough data in stream");
+  EXPECT_EQ(s.queued(), 2u);
+  svc.set("/images/cache/1.gif", FakeService::ok(tinyGif()));
+  ImagePtr one = s.search();
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->title, "one");
   EXPECT_EQ(out.take(),
-            "/seriflist/?page=1\n/seriflist/?page=1\n/images/cache/1.gif\n/images/cache/2.gif\n");
+            "/seriflist/?page=1\n/seriflist/?page=1\n/images/cache/1.gif\n/images/cache/1.gif\n");
   EXPECT_EQ(s.page, 1);
+  EXPECT_EQ(s.queued(), 1u);
   EXPECT_EQ(s.loading, 0u);
 }
 
@@ -279,6 +284,241 @@ TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   EXPECT_EQ(s.get()->title, "two");
   EXPECT_EQ(s.page, 2);
   EXPECT_EQ(s.status(), "");
+}
+
+// Passes as run() makes them, the clock moved on by each pass's wait, until
+// `until` holds or `most` passes are made; gives the titles of the pictures
+// swapped in, in order.
+std::vector<std::string> runPasses(ProbeSerif& s, FakeClock& clock,
+                                   const std::function<bool()>& until, int most = 5000) {
+  std::vector<std::string> titles;
+  ImagePtr last = s.get();
+  for (int i = 0; i < most && !until(); ++i) {
+    clock.advance(s.pass());
+    ImagePtr now = s.get();
+    if (now && now != last) titles.push_back(now->title);
+    last = now;
+  }
+  return titles;
+}
+
+// The lines of `out` that are neither requests nor the lines about list pages.
+std::vector<std::string> failureLines(const std::string& out) {
+  std::vector<std::string> got;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    if (line[0] != '/') got.push_back(line);
+    at = end + 1;
+  }
+  return got;
+}
+
+// A list page whose response cannot be read is skipped at the third; one
+// that brought no usable response is asked for again however often it fails.
+TEST(SerifOutage, EachFailureOfAListPageIsJudgedByWhatArrived) {
+  const struct {
+    const char* name;
+    Reply reply;
+    std::string text;
+    bool unreadable;
+    bool late = false;  // the whole-response deadline passes once the request has come
+  } cases[] = {
+      {"reset", kReset, "unable to read from stream: Connection reset by peer (104)", false},
+      {"empty reply", {"", Reply::kClose}, "Empty reply from server", false},
+      {"body cut off",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<html>", Reply::kClose},
+       "not enough data in stream",
+       false},
+      {"chunked body cut off",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n<html>\r\n", Reply::kClose},
+       "not enough data in stream",
+       false},
+      {"silence", {"", Reply::kStall}, "unable to read from stream: timed out after 50 ms", false},
+      {"malformed", kUnreadable, "malformed header line: 'broken'", true},
+      {"a line over 100 KiB",
+       {"HTTP/1.1 200 OK\r\nX: " + std::string(102400, 'x') + "\r\n\r\n", Reply::kClose},
+       "response line over 102400 bytes",
+       true},
+      {"a body over 8 MiB",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n<html>", Reply::kClose},
+       "response body over 8388608 bytes",
+       true},
+      {"the deadline passed while bytes came",
+       {"HTTP/1.1 200 OK\r\n", Reply::kStall},
+       "response not complete after 60000 ms",
+       true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService svc;
+    svc.set("/seriflist/?page=1", c.reply);
+    FakeClock clock(1000);
+    ConsoleLines out;
+    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    s.h->setTimeout(std::chrono::milliseconds(50));
+    // The k-th request for page 1 starts at minute 2(k - 1), and the client's
+    // clock stands at minute 2k once the server has it: a minute past its deadline.
+    if (c.late)
+      s.h->setClock([&svc] {
+        const std::vector<std::string> t = svc.targets();
+        return std::chrono::steady_clock::time_point(
+            std::chrono::minutes(2 * std::count(t.begin(), t.end(), "/seriflist/?page=1")));
+      });
+
+    for (int i = 0; i < 5; ++i) clock.advance(s.pass());
+    const std::string text = out.take();
+    // An unreadable page: three lines and the skip, then page 2, empty here.
+    EXPECT_EQ(failureLines(text), std::vector<std::string>(c.unreadable ? 3 : 5, c.text));
+    std::vector<std::string> targets(c.unreadable ? 3 : 5, "/seriflist/?page=1");
+    if (c.unreadable) targets.push_back("/seriflist/?page=2");
+    EXPECT_EQ(svc.targets(), targets);
+    EXPECT_EQ(s.page, c.unreadable ? 1 : 0);
+    EXPECT_EQ(text.find("skipped") != std::string::npos, c.unreadable) << text;
+  }
+}
+
+// While every request fails, the picture due is asked for again, twice in a
+// row and then once the next one, and neither counts against it; once the
+// service is back, every picture of the page is shown, and only then the next
+// page is asked for.
+TEST(SerifOutage, AnOutageInTheMiddleOfAPageLosesNoPicture) {
+  for (const Reply& down : {kReset, Reply{"", Reply::kClose}}) {
+    SCOPED_TRACE(down.then == Reply::kReset ? "resets" : "empty replies");
+    FakeService svc;
+    const Links links = {{"a", "/images/cache/a.gif"},
+                         {"b", "/images/cache/b.gif"},
+                         {"c", "/images/cache/c.gif"},
+                         {"d", "/images/cache/d.gif"}};
+    svc.page(1, links);
+    svc.page(2, {{"e", "/images/cache/e.gif"}});
+    FakeClock clock(1000);
+    ConsoleLines out;
+    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    std::vector<std::string> shown =
+        runPasses(s, clock, [&] { return s.get() != nullptr && s.get()->title == "b"; });
+
+    for (const char* t :
+         {"/seriflist/?page=1", "/seriflist/?page=2", "/images/cache/a.gif", "/images/cache/b.gif",
+          "/images/cache/c.gif", "/images/cache/d.gif", "/images/cache/e.gif"})
+      svc.set(t, down);
+    const size_t before = svc.server().requests().size();
+    runPasses(s, clock, [&] { return svc.server().requests().size() == before + 12; });
+    EXPECT_EQ(s.status(), "ERROR");
+    svc.page(1, links);
+    svc.page(2, {{"e", "/images/cache/e.gif"}});
+    for (const std::string& t :
+         runPasses(s, clock, [&] { return s.get() != nullptr && s.get()->title == "e"; }))
+      shown.push_back(t);
+    EXPECT_EQ(shown, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    const std::string text = out.take();
+    EXPECT_EQ(text.find("given up"), std::string::npos) << text;
+    EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
+    // In the outage: c, c, then d to see whether the service answers; c again.
+    const std::vector<std::string> targets = svc.targets();
+    EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<long>(before),
+                                       targets.begin() + static_cast<long>(before) + 7),
+              (std::vector<std::string>{"/images/cache/c.gif", "/images/cache/c.gif",
+                                        "/images/cache/d.gif", "/images/cache/c.gif",
+                                        "/images/cache/c.gif", "/images/cache/d.gif",
+                                        "/images/cache/c.gif"}));
+  }
+}
+
+// A picture that fails while the service answers the request made in between
+// is given up at its third failure, so that it cannot hold the show; the one
+// in between is the next picture, or the next list page after the last one.
+TEST(SerifOutage, APictureThatAloneFailsIsGivenUpAtItsThirdTry) {
+  const struct {
+    const char* name;
+    Links page1;
+    std::vector<std::string> shown, targets;
+  } cases[] = {
+      {"the next picture in between",
+       {{"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}, {"c", "/images/cache/c.gif"}},
+       {"a", "c", "z"},
+       {"/seriflist/?page=1", "/images/cache/a.gif", "/images/cache/b.gif", "/images/cache/b.gif",
+        "/images/cache/c.gif", "/images/cache/b.gif", "/seriflist/?page=2", "/images/cache/z.gif"}},
+      {"the next list page in between",
+       {{"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}},
+       {"a", "z"},
+       {"/seriflist/?page=1", "/images/cache/a.gif", "/images/cache/b.gif", "/images/cache/b.gif",
+        "/seriflist/?page=2", "/images/cache/b.gif", "/images/cache/z.gif"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService svc;
+    svc.page(1, c.page1);
+    svc.page(2, {{"z", "/images/cache/z.gif"}});
+    svc.set("/images/cache/b.gif", kReset);
+    FakeClock clock(1000);
+    ConsoleLines out;
+    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    EXPECT_EQ(runPasses(s, clock, [&] { return s.get() != nullptr && s.get()->title == "z"; }),
+              c.shown);
+    const std::string text = out.take();
+    EXPECT_EQ(failureLines(text),
+              (std::vector<std::string>(
+                  3, "unable to read from stream: Connection reset by peer (104)")));
+    EXPECT_NE(text.find("\n/images/cache/b.gif: given up after 3 tries\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(svc.targets(), c.targets);
+  }
+}
+
+// The outage ends just before the request that asks whether the service
+// answers: that one is answered, and so is the picture asked for again after it.
+TEST_F(SerifPass, AnOutageThatEndsAtTheRequestInBetweenLosesNothing) {
+  const Links links = {
+      {"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}, {"c", "/images/cache/c.gif"}};
+  svc.page(1, links);
+  std::vector<std::string> shown =
+      runPasses(s, clock, [&] { return s.get() != nullptr && s.get()->title == "a"; });
+  svc.set("/images/cache/b.gif", kReset);
+  svc.set("/images/cache/c.gif", kReset);
+  runPasses(s, clock, [&] { return svc.server().requests().size() == 4; });  // b twice
+  svc.page(1, links);
+  for (const std::string& t : runPasses(s, clock, [&] { return s.queued() == 0; }))
+    shown.push_back(t);
+  EXPECT_EQ(shown, (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(svc.targets(),
+            (std::vector<std::string>{"/seriflist/?page=1", "/images/cache/a.gif",
+                                      "/images/cache/b.gif", "/images/cache/b.gif",
+                                      "/images/cache/c.gif", "/images/cache/b.gif"}));
+  EXPECT_EQ(out.take().find("given up"), std::string::npos);
+}
+
+TEST_F(SerifPass, AnUnreadablePictureIsDroppedAtOnce) {
+  svc.page(1, {{"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}});
+  svc.set("/images/cache/a.gif", kUnreadable);
+  EXPECT_EQ(runPasses(s, clock, [&] { return s.get() != nullptr; }), std::vector<std::string>{"b"});
+  EXPECT_EQ(out.take(),
+            "/seriflist/?page=1\n/images/cache/a.gif\nmalformed header line: 'broken'\n"
+            "/images/cache/b.gif\n");
+}
+
+// An empty picture body drops the picture, as ever, but starts or lengthens
+// the back-off as a failure does: such a service is not asked ten times a second.
+TEST_F(SerifPass, EmptyPictureBodiesBackOff) {
+  svc.page(
+      1,
+      {{"e", "/images/cache/e.gif"}, {"f", "/images/cache/f.gif"}, {"g", "/images/cache/g.gif"}});
+  svc.set("/images/cache/e.gif", FakeService::ok(""));
+  svc.set("/images/cache/f.gif",
+          {"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n", Reply::kClose});
+  EXPECT_EQ(s.pass(), 1000u);
+  EXPECT_EQ(s.status(), "ERROR");
+  clock.advance(1000);
+  EXPECT_EQ(s.pass(), 2000u);
+  clock.advance(2000);
+  EXPECT_EQ(s.pass(), 100u);
+  ASSERT_NE(s.get(), nullptr);
+  EXPECT_EQ(s.get()->title, "g");
+  EXPECT_EQ(s.status(), "");
+  EXPECT_EQ(out.take(),
+            "/seriflist/?page=1\n/images/cache/e.gif\n/images/cache/e.gif: empty body\n"
+            "/images/cache/f.gif\n/images/cache/f.gif: empty body\n/images/cache/g.gif\n");
 }
 
 TEST_F(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
