@@ -4,7 +4,9 @@
 # shows the good picture after the hostile one, and q ends it within 1.5 s,
 # also in the middle of the hostile part.
 # Usage: hostile.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR SCENARIO
-#   SERVICE: hostile_service.py; SCENARIO: bomb, title, header, drip, reset or console
+#   SERVICE: hostile_service.py; SCENARIO: bomb, title, header, drip, reset, console,
+#   empty or outage (an outage loses nothing: every picture of the page is shown
+#   afterwards)
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 service=$3 samples=$4 scenario=$5
@@ -39,6 +41,34 @@ red_status() {
   (($(count_pixels "$WORK/shot.png" 600 555 200 45 'r > 200 && g < 60 && b < 60') > 50))
 }
 console_has() { grep -qxF -- "$1" "$WORK/out.log"; }
+
+# The first samples (path, width, height, background): each is centred in the
+# 800 x 600 window, and its left margin is background from top to bottom.
+samples_list=(
+  "/images/cache/mochi/20240105/k3f9a2.gif 480 320 42 157 143"
+  "/images/cache/tanuki/20240107/p0x7.gif 260 160 231 111 81"
+  "/images/cache/mochi/20240109/b81.gif 200 120 233 196 106"
+  "/images/cache/sora/20240111/t4z.gif 300 180 138 182 214"
+)
+declare -A seen=()
+# One screenshot; notes which of the first N samples it shows; true once all were seen.
+all_shown() {  # N
+  local i path w h r g b
+  shot
+  for ((i = 0; i < $1; i++)); do
+    [[ -n ${seen[$i]:-} ]] && continue
+    read -r path w h r g b <<<"${samples_list[$i]}"
+    if (($(distance "$(mean_rgb "$WORK/shot.png" $(((800 - w) / 2 + 2)) 290 6 20)" "$r $g $b") <= 40)); then
+      seen[$i]=1
+      echo "$scenario: $path shown"
+    fi
+  done
+  ((${#seen[@]} == $1))
+}
+unseen() {  # N
+  local i
+  for ((i = 0; i < $1; i++)); do [[ -n ${seen[$i]:-} ]] || echo "${samples_list[$i]%% *}"; done
+}
 
 check_memory() {
   local kb
@@ -147,6 +177,26 @@ bad = re.findall("[\x00-\x09\x0b-\x1f\x7f-\x9f\u061c\u200e\u200f\u202a-\u202e\u2
 sys.exit(1 if bad else 0)
 PY
     quit_timed "after the hostile console bytes"
+    ;;
+  empty)
+    # Three empty replies to list page 1, 1 s, 2 s and 4 s apart: no response
+    # at all, so the page is asked for again, not skipped.
+    run
+    send_keys Right Right Right Right Right  # the interval to 5 s
+    wait_for 40 all_shown 2 || fail "not shown after the empty replies: $(unseen 2)"
+    grep -qF 'skipped' "$WORK/out.log" && fail "a list page was skipped"
+    expect_eq 3 "$(grep -cxF 'Empty reply from server' "$WORK/out.log")" "lines for the empty replies"
+    quit_timed "after the empty replies"
+    ;;
+  outage)
+    # Every picture request is reset for 8 s once the second picture has come:
+    # the third and fourth are asked for again until the service is back.
+    run
+    send_keys Right Right Right Right Right  # the interval to 5 s
+    wait_for 60 all_shown 4 || fail "not shown after the outage: $(unseen 4)"
+    grep -q ': given up after ' "$WORK/out.log" && fail "a picture was given up"
+    grep -q 'Connection reset by peer' "$WORK/out.log" || fail "no reset reached the program"
+    quit_timed "after the outage"
     ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -17,6 +17,10 @@ served from SAMPLES_DIR; later list pages hold none. Scenarios:
           a response
   console terminal controls where the program prints server bytes: the good
           picture's title and a picture whose head holds them
+  empty   the first three requests for list page 1 are accepted and closed
+          without a byte (an empty reply); page 1 holds the first two samples
+  outage  page 1 holds the first four samples; once the second has been
+          served, every picture request is reset (RST) for 8 s
 
 Every request line is written to standard error.
 """
@@ -28,6 +32,9 @@ import threading
 import time
 
 GOOD = "/images/cache/mochi/20240105/k3f9a2.gif"
+# The first samples, in list order (samples/titles.tsv).
+SAMPLES = [GOOD, "/images/cache/tanuki/20240107/p0x7.gif", "/images/cache/mochi/20240109/b81.gif",
+           "/images/cache/sora/20240111/t4z.gif"]
 HOSTILE = "/images/cache/hostile/x.gif"
 # ESC sequences (title, clear screen), BEL, CSI raw and as UTF-8, NEL, a
 # right-to-left override, DEL, and a sequence cut at the end.
@@ -58,6 +65,10 @@ class Service:
         self.scenario = scenario
         self.samples = samples
         self.outage = outage
+        self.lock = threading.Lock()
+        self.empty_replies = 3 if scenario == "empty" else 0
+        self.pictures_served = 0
+        self.resets_until = 0.0  # outage: picture requests are reset until then
         title = {"title": "長いタイトル long title " * 170000}  # 30 bytes each: 5.1 MB
         hostile = {"bomb": "bomb", "header": "endless header", "drip": "drip"}
         links = []
@@ -65,6 +76,10 @@ class Service:
             links.append((hostile[scenario], HOSTILE))
         links.append((title.get(scenario, "good picture"), GOOD))
         self.page1 = list_page(links)
+        if scenario in ("empty", "outage"):
+            count = 2 if scenario == "empty" else 4
+            self.page1 = list_page([("sample %d" % i, path)
+                                    for i, path in enumerate(SAMPLES[:count], 1)])
         if scenario == "console":
             self.page1 = (b'<img alt="' + CONTROLS + b' - Hatena Serif" src="http://127.0.0.1' +
                           HOSTILE.encode() + b'">\n<img alt="' + CONTROLS +
@@ -80,16 +95,28 @@ class Service:
                 request += got
             target = request.split(b" ")[1].decode("latin-1")
             sys.stderr.write("%s\n" % target)
-            if self.scenario == "reset" and os.path.exists(self.outage):
+            with self.lock:
+                empty = target == "/seriflist/?page=1" and self.empty_replies > 0
+                if empty:
+                    self.empty_replies -= 1
+                reset = (self.scenario == "reset" and os.path.exists(self.outage) or
+                         target.startswith("/images/") and time.time() < self.resets_until)
+            if empty:
+                return  # closed without a byte
+            if reset:
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 return
             if target == "/seriflist/?page=1":
                 conn.sendall(response(self.page1))
             elif target.startswith("/seriflist/"):
                 conn.sendall(response(list_page([])))
-            elif target == GOOD:
-                with open(self.samples + GOOD, "rb") as f:
+            elif target in SAMPLES:
+                with open(self.samples + target, "rb") as f:
                     conn.sendall(response(f.read(), "image/gif"))
+                with self.lock:
+                    self.pictures_served += 1
+                    if self.scenario == "outage" and self.pictures_served == 2:
+                        self.resets_until = time.time() + 8
             elif target == HOSTILE and self.scenario == "bomb":
                 conn.sendall(response(bomb_gif(), "image/gif"))
             elif target == HOSTILE and self.scenario == "header":
