@@ -29,7 +29,10 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${ORVANE_MINGW_PREFIX})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVANE_MINGW_PREFIX)
 set(ENV{PKG_CONFIG_LIBDIR} "${ORVANE_MINGW_PREFIX}/lib/pkgconfig:${ORVANE_MINGW_PREFIX}/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
-set(PKG_CONFIG_ARGN --define-prefix)
+# --static: the program links static archives (SDL's DLL through its import
+# library), so each library's private dependencies (FreeType below SDL_ttf;
+# winmm, dxguid below SDL) belong on the link line too.
+set(PKG_CONFIG_ARGN --define-prefix --static)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

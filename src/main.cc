@@ -2,25 +2,36 @@
 // viewer/options.h; a bad one gives its reason and the usage on standard
 // error and exit code 2.
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
 #include "base/error_report.h"
+#include "platform/startup.h"
 #include "viewer/actions.h"
 #include "viewer/options.h"
 #include "viewer/viewer.h"
 
-// The arguments have this form for SDL's sake: on Windows SDL.h renames main
-// to SDL_main, which SDL's own WinMain calls with them.
+// On Windows SDL.h renames main to SDL_main for SDL's own WinMain, which reads
+// the ANSI command line and so loses every character outside the code page:
+// this main is the program's entry itself (the C runtime calls main in a GUI
+// program too), and the arguments come from platform/startup.h.
+#ifdef main
+#undef main
+#endif
+
 int main(int argc, char** argv) {
+  orvane::attachConsole();
   orvane::installErrorReport();
   orvane::Options opts;
   try {
-    opts =
-        orvane::parseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : argc), argv + argc));
+    opts = orvane::parseOptions(orvane::programArguments(argc, argv));
   } catch (const orvane::UsageError& e) {
-    std::cerr << e.what() << "\n" << orvane::usageText();
+    std::ostringstream text;
+    text << e.what() << "\n" << orvane::usageText();
+    std::cerr << text.str() << std::flush;
+    orvane::showStartFailure(text.str());
     return 2;
   }
   if (opts.help) {
@@ -37,6 +48,7 @@ int main(int argc, char** argv) {
     return orvane::runViewer(opts, orvane::actionHooks());
   } catch (const orvane::StartError& e) {
     orvane::consoleLine(e.what());
+    orvane::showStartFailure(e.what());
     return 1;
   }
 }

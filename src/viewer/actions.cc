@@ -83,7 +83,9 @@ void saveAction(Frame& f) {
   if (!f.im) return;
   if (f.opts.makeSaveDir) {
     std::error_code ec;
-    std::filesystem::create_directories(f.opts.saveDir, ec);
+    // u8path: on Windows a path made from a plain string would read it in the
+    // ANSI code page, not as the UTF-8 the options hold.
+    std::filesystem::create_directories(std::filesystem::u8path(f.opts.saveDir), ec);
     if (ec)
       throw std::runtime_error("cannot make the folder " + f.opts.saveDir + ": " + ec.message());
   }
