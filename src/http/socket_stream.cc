@@ -128,34 +128,69 @@ std::string systemLookup(const std::string& host, std::uint32_t* addr) {
 
 std::atomic<SocketStream::Lookup> lookupFn{systemLookup};
 
-#ifndef _WIN32
-// One lookup on a thread of its own, which writes a byte into `done` when it
-// has finished; the record lives as long as the thread or the waiting side
-// needs it, whichever is longer.
+// One lookup on a thread of its own, which makes `done` readable when it has
+// finished: the read end of a pipe on POSIX; on Windows, whose select() takes
+// sockets alone, a UDP socket on the loopback interface that sends to itself.
+// The record lives as long as the thread or the waiting side needs it,
+// whichever is longer.
 struct LookupRun {
   std::mutex mutex;
   std::string error;
   std::uint32_t addr = 0;
+#ifdef _WIN32
+  Socket done = kNoSocket;
+  bool open() {
+    SocketGuard s{::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)};
+    if (s.s == kNoSocket) return false;
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof self;
+    sockaddr* a = reinterpret_cast<sockaddr*>(&self);
+    if (bind(s.s, a, sizeof self) != 0 || getsockname(s.s, a, &len) != 0 ||
+        ::connect(s.s, a, sizeof self) != 0)
+      return false;
+    done = s.s;
+    s.s = kNoSocket;
+    return true;
+  }
+  std::intptr_t readEnd() const { return static_cast<std::intptr_t>(done); }
+  void signal() {
+    char c = 1;
+    ::send(done, &c, 1, 0);
+  }
+  ~LookupRun() {
+    if (done != kNoSocket) closeSocket(done);
+  }
+#else
   int done[2] = {-1, -1};
+  bool open() {
+    if (::pipe(done) != 0) return false;
+    for (int fd : done) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return true;
+  }
+  std::intptr_t readEnd() const { return static_cast<std::intptr_t>(done[0]); }
+  void signal() {
+    char c = 1;
+    [[maybe_unused]] auto r = ::write(done[1], &c, 1);
+  }
   ~LookupRun() {
     for (int fd : done)
       if (fd >= 0) ::close(fd);
   }
-};
 #endif
+};
 
-// The address of `host`, found through lookupFn. On POSIX the caller waits
-// for it through `wait` (the waiter's wait on a descriptor), so that an interruption, the time-out
-// and the deadline end the wait however long the resolver takes (the lookup then finishes on its
-// own and is forgotten); without a pipe or a thread, and on Windows, the lookup runs in place.
+// The address of `host`, found through lookupFn on a thread of its own. The
+// caller waits for it through `wait` (the waiter's wait on a descriptor), so
+// that an interruption, the time-out and the deadline end the wait however
+// long the resolver takes (the lookup then finishes on its own and is
+// forgotten). Without a descriptor or a thread the lookup runs in place.
 std::uint32_t lookUp(const std::string& host,
                      const std::function<void(std::intptr_t, std::string_view)>& wait) {
   const SocketStream::Lookup lookup = lookupFn.load();
-  std::uint32_t addr = 0;
-#ifndef _WIN32
   auto run = std::make_shared<LookupRun>();
-  if (::pipe(run->done) == 0) {
-    for (int fd : run->done) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (run->open()) {
     bool started = true;
     try {
       std::thread([run, host, lookup] {
@@ -166,21 +201,19 @@ std::uint32_t lookUp(const std::string& host,
           run->error = std::move(why);
           run->addr = a;
         }
-        char c = 1;
-        [[maybe_unused]] auto r = ::write(run->done[1], &c, 1);
+        run->signal();
       }).detach();
     } catch (const std::system_error&) {
       started = false;
     }
     if (started) {
-      wait(static_cast<std::intptr_t>(run->done[0]), "Unable to resolve host '" + host + "'");
+      wait(run->readEnd(), "Unable to resolve host '" + host + "'");
       std::lock_guard<std::mutex> lock(run->mutex);
       if (!run->error.empty()) throw std::runtime_error(run->error);
       return run->addr;
     }
   }
-#endif
-  (void)wait;
+  std::uint32_t addr = 0;
   std::string why = lookup(host, &addr);
   if (!why.empty()) throw std::runtime_error(why);
   return addr;

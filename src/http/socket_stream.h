@@ -102,12 +102,11 @@ class SocketStream : public Stream {
   // resolve host '<host>'", "Address family mismatch", "Unable to connect
   // socket to <host>:<port>: <system description> (<code>)" or "Unable to
   // connect socket to <host>:<port>: timed out after <n> ms" / ": interrupted"
-  // (the port as it goes on the wire), or the deadline's HttpError. On POSIX
-  // the name lookup runs on a thread of its own and is waited for like the
-  // socket ("Unable to resolve host '<host>': interrupted" / ": timed out
-  // after <n> ms", the deadline), so a resolver that takes long holds up
-  // neither interrupt() nor the bounds; a lookup left behind finishes on its
-  // own. On Windows it runs in place, bounded by the system resolver only.
+  // (the port as it goes on the wire), or the deadline's HttpError. The name
+  // lookup runs on a thread of its own and is waited for like the socket
+  // ("Unable to resolve host '<host>': interrupted" / ": timed out after <n>
+  // ms", the deadline), so a resolver that takes long holds up neither
+  // interrupt() nor the bounds; a lookup left behind finishes on its own.
   static std::unique_ptr<SocketStream> connect(const std::string& host, int port,
                                                std::shared_ptr<Waiter> waiter);
 

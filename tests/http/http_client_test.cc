@@ -2,9 +2,13 @@
 // loopback server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -199,16 +203,22 @@ TEST(HttpClientTest, RefusedConnectionCarriesTheSystemError) {
   EXPECT_FALSE(http.alive());
 }
 
-#ifndef _WIN32
-// A resolver that answers only when the test lets it: it says it has begun
-// on one pipe and waits for a byte on the other. The pipes stay open, for a
-// lookup that outlives the test.
-int lookupBegun[2] = {-1, -1};
-int lookupMayEnd[2] = {-1, -1};
+// A resolver that answers only when the test lets it: it says it has begun and
+// waits until released. The state outlives each test, for a lookup that does.
+struct HeldLookup {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool begun = false;
+  bool mayEnd = false;
+  std::atomic<bool> begunSeen{false};  // read by a clock without the lock
+};
+HeldLookup held;
 std::string heldLookup(const std::string&, std::uint32_t* addr) {
-  char c = 1;
-  EXPECT_EQ(write(lookupBegun[1], &c, 1), 1);
-  EXPECT_EQ(read(lookupMayEnd[0], &c, 1), 1);
+  std::unique_lock<std::mutex> lock(held.mutex);
+  held.begun = true;
+  held.begunSeen = true;
+  held.changed.notify_all();
+  held.changed.wait(lock, [] { return held.mayEnd; });
   *addr = htonl(INADDR_LOOPBACK);
   return "";
 }
@@ -216,21 +226,52 @@ std::string failedLookup(const std::string& host, std::uint32_t*) {
   return "Unable to resolve host '" + host + "'";
 }
 
-TEST(HttpClientTest, InterruptEndsANameLookupThatDoesNotAnswer) {
-  ASSERT_EQ(pipe(lookupBegun), 0);
-  ASSERT_EQ(pipe(lookupMayEnd), 0);
-  SocketStream::setLookup(heldLookup);
-  Http11 http("slow.invalid", 80);
-  std::thread quitter([&] {
-    char c;
-    EXPECT_EQ(read(lookupBegun[0], &c, 1), 1);
-    http.interrupt();
-  });
-  EXPECT_EQ(errorOf([&] { http.get("/"); }), "Unable to resolve host 'slow.invalid': interrupted");
-  quitter.join();
-  SocketStream::setLookup(nullptr);
-  char c = 1;
-  EXPECT_EQ(write(lookupMayEnd[1], &c, 1), 1);  // the lookup ends on its own thread, forgotten
+// Each way of ending a wait for a name lookup that never answers.
+TEST(HttpClientTest, InterruptTimeOutAndDeadlineEndANameLookupThatDoesNotAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(Http11&)> setUp;  // before the request
+    bool interrupt;                      // interrupt() once the lookup has begun
+    std::string error;
+  };
+  const Waiter::Clock::time_point t0 = Waiter::Clock::now();
+  const Case cases[] = {
+      {"interrupt", [](Http11&) {}, true, "Unable to resolve host 'slow.invalid': interrupted"},
+      {"time-out", [](Http11& h) { h.setTimeout(std::chrono::milliseconds(100)); }, false,
+       "Unable to resolve host 'slow.invalid': timed out after 100 ms"},
+      // The deadline's clock jumps past it once the lookup has begun.
+      {"deadline",
+       [t0](Http11& h) {
+         h.setDeadline(std::chrono::milliseconds(200));
+         h.setClock([t0] { return t0 + std::chrono::seconds(held.begunSeen ? 10 : 0); });
+       },
+       false, "response not complete after 200 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard<std::mutex> lock(held.mutex);
+      held.begun = held.mayEnd = false;
+      held.begunSeen = false;
+    }
+    SocketStream::setLookup(heldLookup);
+    Http11 http("slow.invalid", 80);
+    c.setUp(http);
+    std::thread quitter([&] {
+      if (!c.interrupt) return;
+      std::unique_lock<std::mutex> lock(held.mutex);
+      held.changed.wait(lock, [] { return held.begun; });
+      http.interrupt();
+    });
+    EXPECT_EQ(errorOf([&] { http.get("/"); }), c.error);
+    quitter.join();
+    SocketStream::setLookup(nullptr);
+    // The lookup ends on its own thread, forgotten.
+    std::unique_lock<std::mutex> lock(held.mutex);
+    held.changed.wait(lock, [] { return held.begun; });
+    held.mayEnd = true;
+    held.changed.notify_all();
+  }
 }
 
 TEST(HttpClientTest, AFailedLookupGivesItsText) {
@@ -239,7 +280,6 @@ TEST(HttpClientTest, AFailedLookupGivesItsText) {
   EXPECT_EQ(errorOf([&] { http.get("/"); }), "Unable to resolve host 'nowhere.invalid'");
   SocketStream::setLookup(nullptr);
 }
-#endif
 
 TEST(HttpClientTest, WritingToAClosedPeerIsAnErrorNotASignal) {
   LoopbackServer server(LoopbackServer::Script{});  // reads one request, then closes
