@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# orvane.exe under wine, on the X display and wine prefix scripts/test-windows
+# set up (DISPLAY, WINEPREFIX), against the sample service on 127.0.0.1:
+#   - the window shows the first picture (its colour left of the bubble) and
+#     its title, drawn with IPA Gothic, which the test copies into the prefix's
+#     Fonts folder and the Windows font listing finds there;
+#   - Right five times makes the next picture come after 5 s, Left five times
+#     puts the 10 s back; on the third picture s saves the GIF byte for byte,
+#     under its Japanese title, into a --save-dir with a Japanese name; c
+#     prints the address and puts it on the clipboard, read back through
+#     wine's bridge to the X clipboard (xclip); p shows the red status; f
+#     toggles full screen; q and the close button end it with exit code 0;
+#   - with the service refused the status shows ERROR, and q ends the program
+#     within 1.5 s while a name lookup never answers (HANG_SO, preloaded into
+#     wine: a getaddrinfo that holds names ending in .hang.invalid);
+#   - a bad option: its text on standard error, exit code 2, no message box
+#     (the output goes to files, which a script reads).
+# Usage: program.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR HANG_SO [SCREENSHOT]
+#   ORVANE: a command that runs orvane.exe under wine with its arguments.
+#   SCREENSHOT: where to keep a picture of the window, its frame included,
+#   showing the first picture.
+source "$(dirname "$0")/../window/lib.sh"
+work_init "$1"
+WM_DELETE=$2 service=$3 samples=$4 hang_so=$5 keep=${6:-}
+[[ -n ${DISPLAY:-} && -n ${WINEPREFIX:-} ]] || fail "DISPLAY and WINEPREFIX must be set"
+
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$fonts/ipag.ttf"
+# Leaves the prefix's Fonts folder as it was (the font listing's own tests
+# expect it empty), then lib.sh's cleanup.
+cleanup() {
+  local rc=$?
+  rm -f "$fonts/ipag.ttf"
+  set +e
+  (exit "$rc")
+  win_cleanup  # exits with the status it finds
+}
+trap cleanup EXIT
+
+first=/images/cache/mochi/20240105/k3f9a2.gif  # 480 x 320, background #2a9d8f
+title=$(awk -F'\t' -v p="$first" '$1 == p { print $2 }' "$samples/titles.tsv")
+expect_eq "今日はいい天気ですね" "$title" "first sample's title"
+teal="42 157 143"
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The window wine makes without a window manager has a frame of its own
+# drawn around the 800 x 600 client area: pictures are taken of that area.
+window_up() {
+  WID=""
+  wait_for 20 find_window || fail "no window named orvane"
+  wait_for 15 grep -qE $': loading font\r?$' "$WORK/out.log" || fail "no font line"
+}
+client_shot() {  # FILE
+  local geo w h b
+  geo=$(window_size)
+  w=${geo%x*} h=${geo#*x}
+  if ((w == 1024 && h == 768)); then
+    import -window "$WID" "$1"
+    return
+  fi
+  b=$(((w - 800) / 2))
+  import -window "$WID" "$WORK/frame.png"
+  convert "$WORK/frame.png" -crop "800x600+$b+$((h - 600 - b))" +repage "$1"
+}
+picture_shown() {
+  client_shot "$WORK/shot.png"
+  (($(distance "$(mean_rgb "$WORK/shot.png" 165 200 25 40)" "$teal") <= 40))
+}
+red_status() {
+  client_shot "$WORK/shot.png"
+  (($(count_pixels "$WORK/shot.png" 600 555 200 45 'r > 200 && g < 60 && b < 60') > 50))
+}
+requested() { grep -c '^/images/cache/' "$WORK/out.log" || true; }
+at_least() { (($(requested) >= $1)); }
+quit_timed() {  # WHEN: q, timed from the key press to the end of the process
+  running || fail "the program ended before q ($1)"
+  xdotool mousemove --window "$WID" 400 300
+  xdotool windowfocus --sync "$WID"
+  local t0 ms
+  t0=$(now_ms)
+  xdotool key q
+  wait_for 5 eval '! running' || fail "the program did not end after q ($1)"
+  ms=$(($(now_ms) - t0))
+  EXIT_CODE=0
+  wait "$ORVANE_PID" || EXIT_CODE=$?
+  ORVANE_PID=""
+  echo "q ended the program in $ms ms ($1)"
+  expect_eq 0 "$EXIT_CODE" "exit code after q ($1)"
+  ((ms <= 1500)) || fail "q took $ms ms ($1)"
+}
+
+# A bad option, from a script: standard error has it; no message box waits.
+(cd "$WORK" && "$ORVANE" --bogus >"$WORK/out.log" 2>"$WORK/err.log") && fail "--bogus was accepted" ||
+  expect_eq 2 "$?" "exit code of --bogus"
+expect_eq "orvane: unknown option '--bogus'" "$(head -n1 "$WORK/err.log" | tr -d '\r')" "--bogus"
+
+service_start "$service" "$samples"
+
+# The first picture, its title, the font the listing found.
+savedir=$WORK/保存先
+orvane_start -- --save-dir "Z:${savedir//\//\\}"
+window_up
+expect_eq 'C:\windows\fonts\ipag.ttf: loading font' "$(tr -d '\r' <"$WORK/out.log" | grep ': loading font$')" \
+  "font line"
+wait_for 20 at_least 1 || fail "no picture requested"
+expect_eq "$first" "$(grep -m1 '^/images/cache/' "$WORK/out.log" | tr -d '\r')" "first picture requested"
+wait_for 10 picture_shown || fail "the first picture is not shown"
+sleep 2  # the fade's end
+client_shot "$WORK/first.png"
+white='r > 200 && g > 200 && b > 200'
+(($(count_pixels "$WORK/first.png" 15 15 400 45 "$white") > 100)) || fail "no title drawn at the top left"
+# With the frame wine draws: what a Windows user sees.
+[[ -z $keep ]] || cp "$WORK/frame.png" "$keep"
+
+# Right five times: 5 s to the next picture; Left five times: 10 s again.
+send_keys Right Right Right Right Right
+t0=$(now_ms)
+wait_for 10 at_least 2 || fail "no second picture within 10 s of five Rights"
+ms=$(($(now_ms) - t0))
+echo "second picture requested $ms ms after five Rights"
+((ms <= 7500)) || fail "the second picture came after $ms ms, not about 5 s"
+send_keys Left Left Left Left Left
+t0=$(now_ms)
+wait_for 15 at_least 3 || fail "no third picture within 15 s of five Lefts"
+ms=$(($(now_ms) - t0))
+echo "third picture requested $ms ms after five Lefts"
+((ms >= 7500)) || fail "the third picture came after $ms ms, not about 10 s"
+
+# s: the GIF as served, under its Japanese title, in a folder made for it.
+third=$(grep '^/images/cache/' "$WORK/out.log" | tr -d '\r' | sed -n 3p)
+title=$(awk -F'\t' -v p="$third" '$1 == p { print $2 }' "$samples/titles.tsv")
+expect_eq "おはよう！" "$title" "third sample's title"
+saved=$savedir/$title.gif
+saved_it() { send_keys s; test -s "$saved"; }
+wait_for 5 saved_it || fail "s saved nothing: $(ls -A "$savedir" 2>&1)"
+cmp -s "$saved" "$samples$third" || fail "saved bytes differ from $third"
+expect_eq "$title.gif" "$(ls -A "$savedir")" "files in the save folder"
+
+# c: the address on the console and, through wine, on the X clipboard.
+url="http://127.0.0.1:$SERVICE_PORT/${third:14:${#third}-18}/"
+send_keys c
+wait_for 5 eval 'tr -d "\r" <"$WORK/out.log" | grep -qxF "copying $url"' || fail "no line 'copying $url'"
+clip_is() {
+  xclip -o -selection clipboard >"$WORK/clip.txt" 2>/dev/null </dev/null || return 1
+  printf '%s' "$url" | cmp -s - "$WORK/clip.txt"
+}
+wait_for 5 clip_is || fail "clipboard holds '$(cat "$WORK/clip.txt")', not '$url'"
+
+# p: the red status.
+send_keys p
+wait_for 5 red_status || fail "no red status after p"
+send_keys p
+
+# f: full screen and back.
+size_is() { [[ $(window_size) == "$1" ]]; }
+windowed=$(window_size)
+send_keys f
+wait_for 5 size_is 1024x768 || fail "full screen: window of $(window_size)"
+send_keys f
+wait_for 5 size_is "$windowed" || fail "back from full screen: window of $(window_size)"
+quit_timed "after the slideshow"
+
+# The close button.
+orvane_start
+window_up
+close_window
+wait_exit
+expect_eq 0 "$EXIT_CODE" "exit code after the close button"
+
+# The service refused: ERROR; q ends the program at once.
+kill "$SERVICE_PID"
+wait "$SERVICE_PID" 2>/dev/null || true
+SERVICE_PID=""
+orvane_start
+window_up
+wait_for 10 red_status || fail "no ERROR status with the service refused"
+quit_timed "the service refused"
+
+# A name lookup that never answers: q still ends the program at once.
+(cd "$WORK" && exec env LD_PRELOAD="$hang_so" HANG_LOOKUP_BEGUN="$WORK/lookup-begun" "$ORVANE" \
+  --service never.hang.invalid >"$WORK/out.log" 2>"$WORK/err.log") &
+ORVANE_PID=$!
+window_up
+wait_for 10 test -e "$WORK/lookup-begun" || fail "no name lookup began"
+sleep 0.5
+quit_timed "a name lookup that never answers"
+expect_eq "Unable to resolve host 'never.hang.invalid': interrupted" \
+  "$(tr -d '\r' <"$WORK/out.log" | grep -m1 '^Unable')" "the lookup's line"
+echo "all Windows program checks passed"
