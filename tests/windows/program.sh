@@ -13,8 +13,9 @@
 #   - with the service refused the status shows ERROR, and q ends the program
 #     within 1.5 s while a name lookup never answers (HANG_SO, preloaded into
 #     wine: a getaddrinfo that holds names ending in .hang.invalid);
-#   - a bad option: its text on standard error, exit code 2, no message box
-#     (the output goes to files, which a script reads).
+#   - a bad option: its text on standard error and exit code 2; a message box
+#     as well when the output goes nowhere a reader sees (/dev/null), none when
+#     it goes to files (a script's).
 # Usage: program.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR HANG_SO [SCREENSHOT]
 #   ORVANE: a command that runs orvane.exe under wine with its arguments.
 #   SCREENSHOT: where to keep a picture of the window, its frame included,
@@ -94,6 +95,16 @@ quit_timed() {  # WHEN: q, timed from the key press to the end of the process
   expect_eq 2 "$?" "exit code of --bogus"
 expect_eq "orvane: unknown option '--bogus'" "$(head -n1 "$WORK/err.log" | tr -d '\r')" "--bogus"
 
+# The same with nothing reading the output (/dev/null, as for a program
+# started from Explorer): a message box titled orvane; Return closes it.
+(cd "$WORK" && exec "$ORVANE" --bogus >/dev/null 2>&1) &
+ORVANE_PID=$!
+wait_for 20 find_window || fail "no message box for --bogus"
+running || fail "the program ended before its message box was closed"
+send_keys Return
+wait_exit
+expect_eq 2 "$EXIT_CODE" "exit code of --bogus after its message box"
+
 service_start "$service" "$samples"
 
 # The first picture, its title, the font the listing found.
@@ -103,6 +114,7 @@ window_up
 expect_eq 'C:\windows\fonts\ipag.ttf: loading font' "$(tr -d '\r' <"$WORK/out.log" | grep ': loading font$')" \
   "font line"
 wait_for 20 at_least 1 || fail "no picture requested"
+t_first=$(now_ms)
 expect_eq "$first" "$(grep -m1 '^/images/cache/' "$WORK/out.log" | tr -d '\r')" "first picture requested"
 wait_for 10 picture_shown || fail "the first picture is not shown"
 sleep 2  # the fade's end
@@ -112,19 +124,19 @@ white='r > 200 && g > 200 && b > 200'
 # With the frame wine draws: what a Windows user sees.
 [[ -z $keep ]] || cp "$WORK/frame.png" "$keep"
 
-# Right five times: 5 s to the next picture; Left five times: 10 s again.
+# Right five times: the next picture 5 s after the first, not 10 s; Left
+# five times: 10 s again.
 send_keys Right Right Right Right Right
-t0=$(now_ms)
 wait_for 10 at_least 2 || fail "no second picture within 10 s of five Rights"
-ms=$(($(now_ms) - t0))
-echo "second picture requested $ms ms after five Rights"
-((ms <= 7500)) || fail "the second picture came after $ms ms, not about 5 s"
+ms=$(($(now_ms) - t_first))
+echo "second picture requested $ms ms after the first (five Rights)"
+((ms <= 7500)) || fail "the second picture came $ms ms after the first, not about 5 s"
 send_keys Left Left Left Left Left
 t0=$(now_ms)
 wait_for 15 at_least 3 || fail "no third picture within 15 s of five Lefts"
 ms=$(($(now_ms) - t0))
-echo "third picture requested $ms ms after five Lefts"
-((ms >= 7500)) || fail "the third picture came after $ms ms, not about 10 s"
+echo "third picture requested $ms ms after the second (five Lefts)"
+((ms >= 7500)) || fail "the third picture came $ms ms after the second, not about 10 s"
 
 # s: the GIF as served, under its Japanese title, in a folder made for it.
 third=$(grep '^/images/cache/' "$WORK/out.log" | tr -d '\r' | sed -n 3p)
