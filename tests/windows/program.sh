@@ -142,6 +142,12 @@ echo "third picture requested $ms ms after the second (five Lefts)"
 third=$(grep '^/images/cache/' "$WORK/out.log" | tr -d '\r' | sed -n 3p)
 title=$(awk -F'\t' -v p="$third" '$1 == p { print $2 }' "$samples/titles.tsv")
 expect_eq "おはよう！" "$title" "third sample's title"
+# 200 x 120 at (300, 240), background #e9c46a: s acts on it once it shows.
+third_shown() {
+  client_shot "$WORK/shot.png"
+  (($(distance "$(mean_rgb "$WORK/shot.png" 302 245 4 8)" "233 196 106") <= 40))
+}
+wait_for 10 third_shown || fail "the third picture is not shown"
 saved=$savedir/$title.gif
 saved_it() { send_keys s; test -s "$saved"; }
 wait_for 5 saved_it || fail "s saved nothing: $(ls -A "$savedir" 2>&1)"
