@@ -13,9 +13,10 @@
 #   - with the service refused the status shows ERROR, and q ends the program
 #     within 1.5 s while a name lookup never answers (HANG_SO, preloaded into
 #     wine: a getaddrinfo that holds names ending in .hang.invalid);
-#   - a bad option: its text on standard error and exit code 2; a message box
-#     as well when the output goes nowhere a reader sees (/dev/null), none when
-#     it goes to files (a script's).
+#   - a bad option: its text on standard error and exit code 2; no font:
+#     "font not found" and exit code 1; each with a message box as well when
+#     the output goes nowhere a reader sees (/dev/null), none when it goes to
+#     files (a script's).
 # Usage: program.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR HANG_SO [SCREENSHOT]
 #   ORVANE: a command that runs orvane.exe under wine with its arguments.
 #   SCREENSHOT: where to keep a picture of the window, its frame included,
@@ -26,7 +27,6 @@ WM_DELETE=$2 service=$3 samples=$4 hang_so=$5 keep=${6:-}
 [[ -n ${DISPLAY:-} && -n ${WINEPREFIX:-} ]] || fail "DISPLAY and WINEPREFIX must be set"
 
 fonts=$WINEPREFIX/drive_c/windows/Fonts
-cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$fonts/ipag.ttf"
 # Leaves the prefix's Fonts folder as it was (the font listing's own tests
 # expect it empty), then lib.sh's cleanup.
 cleanup() {
@@ -105,6 +105,20 @@ send_keys Return
 wait_exit
 expect_eq 2 "$EXIT_CODE" "exit code of --bogus after its message box"
 
+# No font in the prefix's Fonts folder: "font not found", exit code 1, and
+# with the output going nowhere a reader sees, a message box.
+[[ -z $(ls -A "$fonts") ]] || fail "the prefix's Fonts folder is not empty: $(ls -A "$fonts")"
+(cd "$WORK" && "$ORVANE" >"$WORK/out.log" 2>"$WORK/err.log") && fail "started without a font" ||
+  expect_eq 1 "$?" "exit code without a font"
+expect_eq "font not found" "$(tail -n1 "$WORK/out.log" | tr -d '\r')" "last line without a font"
+(cd "$WORK" && exec "$ORVANE" >/dev/null 2>&1) &
+ORVANE_PID=$!
+wait_for 20 find_window || fail "no message box without a font"
+send_keys Return
+wait_exit
+expect_eq 1 "$EXIT_CODE" "exit code without a font after its message box"
+
+cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$fonts/ipag.ttf"
 service_start "$service" "$samples"
 
 # The first picture, its title, the font the listing found.
