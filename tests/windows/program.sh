@@ -10,6 +10,7 @@
 #     prints the address and puts it on the clipboard, read back through
 #     wine's bridge to the X clipboard (xclip); p shows the red status; f
 #     toggles full screen; q and the close button end it with exit code 0;
+#   - started from a console (cmd.exe), its lines reach that console;
 #   - with the service refused the status shows ERROR, and q ends the program
 #     within 1.5 s while a name lookup never answers (HANG_SO, preloaded into
 #     wine: a getaddrinfo that holds names ending in .hang.invalid);
@@ -17,13 +18,14 @@
 #     "font not found" and exit code 1; each with a message box as well when
 #     the output goes nowhere a reader sees (/dev/null), none when it goes to
 #     files (a script's).
-# Usage: program.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR HANG_SO [SCREENSHOT]
-#   ORVANE: a command that runs orvane.exe under wine with its arguments.
+# Usage: program.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR HANG_SO VERSION [SCREENSHOT]
+#   ORVANE: a command that runs orvane.exe under wine with its arguments; the
+#   environment names wine64 (ORVANE_CMD) and the program (ORVANE_EXE) too.
 #   SCREENSHOT: where to keep a picture of the window, its frame included,
 #   showing the first picture.
 source "$(dirname "$0")/../window/lib.sh"
 work_init "$1"
-WM_DELETE=$2 service=$3 samples=$4 hang_so=$5 keep=${6:-}
+WM_DELETE=$2 service=$3 samples=$4 hang_so=$5 version=$6 keep=${7:-}
 [[ -n ${DISPLAY:-} && -n ${WINEPREFIX:-} ]] || fail "DISPLAY and WINEPREFIX must be set"
 
 fonts=$WINEPREFIX/drive_c/windows/Fonts
@@ -89,6 +91,13 @@ quit_timed() {  # WHEN: q, timed from the key press to the end of the process
   expect_eq 0 "$EXIT_CODE" "exit code after q ($1)"
   ((ms <= 1500)) || fail "q took $ms ms ($1)"
 }
+
+# Started from a console (cmd.exe in wine's console, on a pseudo-terminal of
+# script's): the version line reaches that console. Wine's console draws with
+# escape sequences and moves the cursor over spaces: both are dropped.
+console=$(timeout 30 script -qec "$(printf '%q ' "$ORVANE_CMD" cmd /c "$ORVANE_EXE" --version)" /dev/null |
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d ' \r') || fail "cmd /c orvane.exe --version failed: $console"
+grep -qxF "orvane$version" <<<"$console" || fail "no version line on the console: '$console'"
 
 # A bad option, from a script: standard error has it; no message box waits.
 (cd "$WORK" && "$ORVANE" --bogus >"$WORK/out.log" 2>"$WORK/err.log") && fail "--bogus was accepted" ||
