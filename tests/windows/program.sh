@@ -46,11 +46,14 @@ expect_eq "今日はいい天気ですね" "$title" "first sample's title"
 teal="42 157 143"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# A window found by name may not be mapped yet: focusing it would fail.
+shown_window() { find_window && xwininfo -id "$WID" | grep -q 'Map State: IsViewable'; }
+
 # The window wine makes without a window manager has a frame of its own
 # drawn around the 800 x 600 client area: pictures are taken of that area.
 window_up() {
   WID=""
-  wait_for 20 find_window || fail "no window named orvane"
+  wait_for 20 shown_window || fail "no window named orvane"
   wait_for 15 grep -qE $': loading font\r?$' "$WORK/out.log" || fail "no font line"
 }
 client_shot() {  # FILE
@@ -108,7 +111,7 @@ expect_eq "orvane: unknown option '--bogus'" "$(head -n1 "$WORK/err.log" | tr -d
 # started from Explorer): a message box titled orvane; Return closes it.
 (cd "$WORK" && exec "$ORVANE" --bogus >/dev/null 2>&1) &
 ORVANE_PID=$!
-wait_for 20 find_window || fail "no message box for --bogus"
+wait_for 20 shown_window || fail "no message box for --bogus"
 running || fail "the program ended before its message box was closed"
 send_keys Return
 wait_exit
@@ -122,7 +125,7 @@ expect_eq 2 "$EXIT_CODE" "exit code of --bogus after its message box"
 expect_eq "font not found" "$(tail -n1 "$WORK/out.log" | tr -d '\r')" "last line without a font"
 (cd "$WORK" && exec "$ORVANE" >/dev/null 2>&1) &
 ORVANE_PID=$!
-wait_for 20 find_window || fail "no message box without a font"
+wait_for 20 shown_window || fail "no message box without a font"
 send_keys Return
 wait_exit
 expect_eq 1 "$EXIT_CODE" "exit code without a font after its message box"
