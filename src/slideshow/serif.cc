@@ -102,6 +102,8 @@ void Serif::dropQueued(std::size_t at) {
 }
 
 void Serif::failed(const char* what, bool unreadable) {
+  // A request cut short by end() is the quit the user asked for, not a failure.
+  if (ended.isSet()) return;
   console_(what);
   failureBackOff();
   const Asking was = asking;

@@ -37,4 +37,16 @@ void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int
   SDL_FreeSurface(t);
 }
 
+bool coversJapanese(TTF_Font* font) {
+  for (Uint16 ch : {0x3042, 0x30a2, 0x65e5})
+    if (TTF_GlyphIsProvided(font, ch)) return true;
+  return false;
+}
+
+std::string noJapaneseLine(const std::string& fontname) {
+  return fontname +
+         ": this font has no Japanese characters, titles may show as boxes (install "
+         "fonts-ipafont-gothic or fonts-noto-cjk)";
+}
+
 }  // namespace orvane

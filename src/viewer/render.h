@@ -1,10 +1,11 @@
-// Drawing one line of text.
+// Drawing one line of text, and what a font can draw.
 #ifndef ORVANE_VIEWER_RENDER_H_
 #define ORVANE_VIEWER_RENDER_H_
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -17,6 +18,16 @@ namespace orvane {
 // NUL. When SDL_ttf gives no surface (empty text, a rendering failure)
 // nothing is drawn and nothing is reported.
 void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int r, int g, int b);
+
+// Whether `font` draws Japanese: its character map has hiragana A (U+3042),
+// katakana A (U+30A2) or the kanji for day (U+65E5). The font is still used
+// when it has none; the titles' Japanese then shows as empty boxes.
+bool coversJapanese(TTF_Font* font);
+
+// The console line for a chosen font that does not, naming the Debian
+// packages that bring one: "<path>: this font has no Japanese characters,
+// titles may show as boxes (install fonts-ipafont-gothic or fonts-noto-cjk)".
+std::string noJapaneseLine(const std::string& fontname);
 
 }  // namespace orvane
 

@@ -167,6 +167,7 @@ TTF_Font* openFont() {
   consoleLine(fontname + ": loading font");
   TTF_Font* font = TTF_OpenFont(fontname.c_str(), kFontSize);
   if (!font) throw StartError(fontname + ": load failed");
+  if (!coversJapanese(font)) consoleLine(noJapaneseLine(fontname));
   return font;
 }
 

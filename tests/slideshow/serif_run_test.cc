@@ -206,8 +206,8 @@ TEST_F(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {
   EXPECT_EQ(s.wait(), 0);
   // The client's own time limit is 30 s; without the interruption wait() would sit it out.
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-  EXPECT_EQ(out.take(),
-            "/seriflist/?page=1\n/images/cache/1.gif\nunable to read from stream: interrupted\n");
+  // Quitting is no failure: the interrupted request prints nothing.
+  EXPECT_EQ(out.take(), "/seriflist/?page=1\n/images/cache/1.gif\n");
   EXPECT_EQ(s.get(), nullptr);
 }
 

@@ -369,6 +369,28 @@ TEST_F(ViewerTest, OpeningFailsWithSdlsError) {
   EXPECT_EQ(errorOf([&] { openWindow(s); }), "cannot open a window: video gone");
 }
 
+TEST(CoversJapanese, ByTheCharacterMap) {
+  const struct {
+    const char* path;
+    bool covers;
+  } cases[] = {
+      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", true},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
+  };
+  ASSERT_EQ(TTF_Init(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TTF_Font* f = TTF_OpenFont(c.path, 30);
+    ASSERT_NE(f, nullptr) << TTF_GetError();
+    EXPECT_EQ(coversJapanese(f), c.covers);
+    TTF_CloseFont(f);
+  }
+  TTF_Quit();
+  EXPECT_EQ(noJapaneseLine("/f/DejaVuSans.ttf"),
+            "/f/DejaVuSans.ttf: this font has no Japanese characters, titles may show as boxes "
+            "(install fonts-ipafont-gothic or fonts-noto-cjk)");
+}
+
 TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
   const std::string none = "cannot open a window: no X display (DISPLAY is not set)";
   struct {

@@ -12,8 +12,9 @@
 #     toggles full screen; q and the close button end it with exit code 0;
 #   - started from a console (cmd.exe), its lines reach that console;
 #   - with the service refused the status shows ERROR, and q ends the program
-#     within 1.5 s while a name lookup never answers (HANG_SO, preloaded into
-#     wine: a getaddrinfo that holds names ending in .hang.invalid);
+#     within 1.5 s, printing nothing for it, while a name lookup never answers
+#     (HANG_SO, preloaded into wine: a getaddrinfo that holds names ending in
+#     .hang.invalid);
 #   - a bad option: its text on standard error and exit code 2; no font:
 #     "font not found" and exit code 1; each with a message box as well when
 #     the output goes nowhere a reader sees (/dev/null), none when it goes to
@@ -228,6 +229,8 @@ window_up
 wait_for 10 test -e "$WORK/lookup-begun" || fail "no name lookup began"
 sleep 0.5
 quit_timed "a name lookup that never answers"
-expect_eq "Unable to resolve host 'never.hang.invalid': interrupted" \
-  "$(tr -d '\r' <"$WORK/out.log" | grep -m1 '^Unable')" "the lookup's line"
+# The lookup that quitting cut short is no failure to report.
+if tr -d '\r' <"$WORK/out.log" | grep -q '^Unable'; then
+  fail "a line for the lookup that quitting cut short"
+fi
 echo "all Windows program checks passed"
