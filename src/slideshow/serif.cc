@@ -20,6 +20,7 @@
 #include <exception>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "slideshow/decode.h"
 
@@ -64,11 +65,13 @@ uint32_t Serif::pass() {
   if (uint32_t left = failureBackOffLeft()) return left;
   try {
     uint32_t ticks = clock.ticks();
-    // `cur` is written on this thread only, so reading it here needs no lock.
-    if (!stop && (!cur || swapped + static_cast<uint32_t>(speed) < ticks)) {
-      // Dropping the replaced picture frees its surface and bytes, at once
-      // or when the frame that holds it ends.
-      swapCur(search()).reset();
+    bool due;
+    {
+      std::lock_guard<std::mutex> lock(curMu);  // back() may set `cur` meanwhile
+      due = !cur || swapped + static_cast<uint32_t>(speed) < ticks;
+    }
+    if (skip.exchange(false) || (!stop && due)) {
+      if (!stepForward()) show(search());
       swapped = clock.ticks();
     }
   } catch (const HttpError& e) {
@@ -219,6 +222,42 @@ ImagePtr Serif::swapCur(ImagePtr c) {
   std::lock_guard<std::mutex> lock(curMu);
   std::swap(cur, c);
   return c;
+}
+
+void Serif::show(ImagePtr c) {
+  std::vector<ImagePtr> dropped;  // released after the lock, at once or when their frame ends
+  std::lock_guard<std::mutex> lock(curMu);
+  if (shown.stepped()) {
+    shown.append(std::move(c));
+  } else {
+    shown.leave(std::move(cur));
+    cur = std::move(c);
+  }
+  dropped = shown.takeDropped();
+}
+
+bool Serif::stepForward() {
+  std::vector<ImagePtr> dropped;
+  std::lock_guard<std::mutex> lock(curMu);
+  bool stepped = shown.forward(cur);
+  dropped = shown.takeDropped();
+  return stepped;
+}
+
+void Serif::next() {
+  if (stepForward())
+    swapped = clock.ticks();
+  else
+    skip = true;
+}
+
+bool Serif::back() {
+  std::vector<ImagePtr> dropped;
+  std::lock_guard<std::mutex> lock(curMu);
+  if (!shown.back(cur)) return false;
+  dropped = shown.takeDropped();
+  swapped = clock.ticks();
+  return true;
 }
 
 void Serif::end() {

@@ -37,6 +37,15 @@
 // a replaced picture by dropping its reference, so the frame that took it
 // keeps it whole until the frame is done with it.
 //
+// Pictures that stop being current are kept in `shown` (history.h, under
+// `curMu`) for next() and back(): back() steps to the picture shown before,
+// at once and from memory; next() steps forward through the pictures stepped
+// back over, and once there are none it has the fetcher get a new one on its
+// next pass. A step restarts the interval, and when it has passed the
+// fetcher too steps forward through the history before it asks for anything
+// new. A picture that arrives while the user has stepped back waits at the
+// end of the history instead of replacing the one chosen.
+//
 // Where the pictures come from: search() pages through the list pages
 // (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
 // in page order (at most 1000 of a page; the rest are dropped with a console
@@ -86,6 +95,7 @@
 #include "base/event.h"
 #include "base/thread.h"
 #include "http/http11.h"
+#include "slideshow/history.h"
 #include "slideshow/image.h"
 #include "slideshow/scrape.h"
 
@@ -123,6 +133,16 @@ class Serif : public Thread {
   // (the client is interrupted), so wait() is held up neither by a pause nor
   // by a stalled server. Thread-safe.
   virtual void end();
+
+  // Shows the next picture now: the next one stepped back over, else a new
+  // one, which the fetcher asks for on its next pass, paused or not. Restarts
+  // the interval. Display thread; thread-safe.
+  virtual void next();
+
+  // Shows the picture shown before the current one, from memory, and
+  // restarts the interval; false, and nothing changes, when the history holds
+  // none. Display thread; thread-safe.
+  virtual bool back();
 
   // Pauses or resumes the slideshow.
   virtual void flipStop();
@@ -189,15 +209,25 @@ class Serif : public Thread {
   virtual ImagePtr search();
 
   // Makes `c` (may be null) the current picture and gives back the one it
-  // replaces. Dropping the result releases that picture once no frame holds
-  // it any more. Fetcher thread.
+  // replaces, bypassing the history. Dropping the result releases that
+  // picture once no frame holds it any more. Fetcher thread.
   ImagePtr swapCur(ImagePtr c);
+
+  // A new picture `c` (may be null) from search(): the current one, the one
+  // it replaces going into the history; or, while the user has stepped back,
+  // the last of the history. Fetcher thread.
+  void show(ImagePtr c);
+
+  // Steps forward through the history; false when nothing stepped back over
+  // is left. Either thread.
+  bool stepForward();
 
   Clock& clock;
   std::unique_ptr<Http11> h;    // every request goes through it; fetcher only (but see end)
   int32_t page = 0;             // last list page that yielded pictures; fetcher only
   std::deque<ImagePtr> images;  // found and not yet shown, page order; fetcher only
   ImagePtr cur;                 // the current picture; guarded by curMu
+  History shown;                // pictures shown before and stepped back over; guarded by curMu
   std::mutex curMu;
   Event ended;                        // the end of the thread has been requested
   std::atomic<uint32_t> loading{0};   // clock time the request under way began; 0: none
@@ -207,17 +237,18 @@ class Serif : public Thread {
   int pageTries = 0;                  // unreadable responses of list page page + 1 since the
                                       // last readable one; fetcher only
   enum class Asking { nothing, listPage, picture };
-  Asking asking = Asking::nothing;  // what the request under way is for; fetcher only
-  bool probing = false;             // ... and it asks whether the service answers at all,
-                                    // for the front picture; fetcher only
-  int pictureTries = 0;             // failed fetches of the front picture; fetcher only
-  bool serviceAnswers = false;      // a request answered since the front picture began to
-                                    // fail; fetcher only
-  uint32_t swapped = 0;             // clock time of the last swap; fetcher only
-  std::atomic<bool> stop{false};    // paused
-  std::string msg;                  // last message for the status line; display only
-  uint32_t msgTicks = 0;            // clock time msg was set; display only
-  std::atomic<int32_t> speed{0};    // interval between pictures in ms
+  Asking asking = Asking::nothing;   // what the request under way is for; fetcher only
+  bool probing = false;              // ... and it asks whether the service answers at all,
+                                     // for the front picture; fetcher only
+  int pictureTries = 0;              // failed fetches of the front picture; fetcher only
+  bool serviceAnswers = false;       // a request answered since the front picture began to
+                                     // fail; fetcher only
+  std::atomic<uint32_t> swapped{0};  // clock time of the last swap or step
+  std::atomic<bool> skip{false};     // next() asks for a new picture now
+  std::atomic<bool> stop{false};     // paused
+  std::string msg;                   // last message for the status line; display only
+  uint32_t msgTicks = 0;             // clock time msg was set; display only
+  std::atomic<int32_t> speed{0};     // interval between pictures in ms
 
  private:
   void postSpeed();

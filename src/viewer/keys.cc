@@ -15,6 +15,15 @@ void pause(Frame& f) { f.serif.flipStop(); }
 void shorter(Frame& f) { f.serif.speedUp(); }
 void longer(Frame& f) { f.serif.speedDown(); }
 void fullScreen(Frame& f) { toggleFullScreen(f.view, f.console); }
+// A key after the step in the same frame (s, c) acts on the picture now shown.
+void next(Frame& f) {
+  f.serif.next();
+  f.im = f.serif.get();
+}
+void back(Frame& f) {
+  f.serif.back();
+  f.im = f.serif.get();
+}
 
 const KeyBinding keyTable[] = {
     {SDLK_q, quit},
@@ -23,6 +32,11 @@ const KeyBinding keyTable[] = {
     {SDLK_RIGHT, shorter},
     {SDLK_LEFT, longer},
     {SDLK_f, fullScreen},
+    {SDLK_n, next},
+    {SDLK_SPACE, next},
+    {SDLK_PAGEDOWN, next},
+    {SDLK_BACKSPACE, back},
+    {SDLK_PAGEUP, back},
     {SDLK_c, clipAction, "Copy failed"},
     {SDLK_s, saveAction, "Save failed"},
 };

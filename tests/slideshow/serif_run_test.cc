@@ -106,7 +106,7 @@ TEST_F(SerifRun, PausedWithoutPictureNothingIsFetched) {
   EXPECT_EQ(svc.targets(), (std::vector<std::string>{"/seriflist/?page=1", "/images/cache/1.gif"}));
 }
 
-TEST_F(SerifRun, AfterTheIntervalANullFromSearchReleasesTheOldPicture) {
+TEST_F(SerifRun, AfterTheIntervalANullFromSearchKeepsTheOldPictureForBack) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});  // page 2: no pictures
 
   s.start();
@@ -125,9 +125,11 @@ TEST_F(SerifRun, AfterTheIntervalANullFromSearchReleasesTheOldPicture) {
   clock.step();
   ASSERT_TRUE(clock.waitForPass(102));
   EXPECT_EQ(s.get(), nullptr);
-  EXPECT_TRUE(first.expired());  // surface and bytes freed with the record
+  EXPECT_FALSE(first.expired());  // held by the history, not current
   EXPECT_EQ(svc.targets().back(), "/seriflist/?page=2");
   EXPECT_EQ(s.status(), "ERROR");
+  EXPECT_TRUE(s.back());
+  EXPECT_EQ(s.get(), first.lock());
 }
 
 TEST_F(SerifRun, FailuresArePrintedAndRetriedAfterTheBackOff) {
