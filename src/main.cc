@@ -1,6 +1,6 @@
 // orvane: a slideshow of speech-bubble pictures. The command line is in
-// viewer/options.h; a bad one gives its reason and the usage on standard
-// error and exit code 2.
+// viewer/options.h; a bad one gives its reason and a pointer to --help on
+// standard error and exit code 2.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -28,9 +28,10 @@ int main(int argc, char** argv) {
   try {
     opts = orvane::parseOptions(orvane::programArguments(argc, argv));
   } catch (const orvane::UsageError& e) {
+    std::cerr << e.what() << "\n" << orvane::tryHelpLine() << "\n" << std::flush;
+    // A message box has no terminal to run --help in: it gets the usage itself.
     std::ostringstream text;
     text << e.what() << "\n" << orvane::usageText();
-    std::cerr << text.str() << std::flush;
     orvane::showStartFailure(text.str());
     return 2;
   }

@@ -181,8 +181,20 @@ std::string usageText() {
          std::string(serviceHost) + ":" + std::to_string(servicePort) +
          ")\n"
          "  -h, --help                 show this help and exit\n"
-         "  -V, --version              show the version and exit\n";
+         "  -V, --version              show the version and exit\n"
+         "keys:\n"
+         "  q, Escape                  quit\n"
+         "  p                          pause or resume\n"
+         "  n, Space, Page Down        next picture now\n"
+         "  BackSpace, Page Up         the picture shown before (up to 20)\n"
+         "  Right, Left                interval one second shorter, longer\n"
+         "  f                          full screen on and off\n"
+         "  s                          save the shown picture into the save folder\n"
+         "  c                          copy the shown picture's address\n"
+         "See orvane(1) for more.\n";
 }
+
+std::string tryHelpLine() { return "Try 'orvane --help' for more information."; }
 
 std::string versionLine() { return std::string("orvane ") + programVersion; }
 

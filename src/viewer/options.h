@@ -45,8 +45,12 @@ class UsageError : public std::runtime_error {
 // rounded up: the command line says what it wants, unlike the keys.
 Options parseOptions(const std::vector<std::string>& args);
 
-// The synopsis and one line per option, each line ending in a line feed.
+// The synopsis, one line per option and per key, and the pointer to the
+// manual page, each line ending in a line feed: what --help prints.
 std::string usageText();
+
+// The line after a UsageError's, on standard error: how to see the usage.
+std::string tryHelpLine();
 
 // "orvane <version>".
 std::string versionLine();

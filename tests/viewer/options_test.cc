@@ -139,6 +139,11 @@ TEST(OptionsTest, VersionLineAndUsage) {
   EXPECT_EQ(u.substr(0, u.find('\n')),
             "usage: orvane [-f|--fullscreen] [-i|--interval SECONDS] [-s|--save-dir DIR]");
   EXPECT_EQ(u.back(), '\n');
+  // The keys, and the manual page last.
+  EXPECT_NE(u.find("\nkeys:\n  q, Escape "), std::string::npos);
+  EXPECT_NE(u.find("\n  BackSpace, Page Up "), std::string::npos);
+  EXPECT_EQ(u.substr(u.rfind('\n', u.size() - 2) + 1), "See orvane(1) for more.\n");
+  EXPECT_EQ(tryHelpLine(), "Try 'orvane --help' for more information.");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line without a display: --help and --version print and exit 0
-# without opening a window; a bad option gives its reason and the usage on
-# standard error and exit code 2; a run with no X display (DISPLAY unset, no
+# without opening a window; a bad option gives its reason and a pointer to
+# --help on standard error and exit code 2; a run with no X display (DISPLAY unset, no
 # SDL_VIDEODRIVER chosen) says so and exits 1.
 # Usage: command_line.sh ORVANE VERSION
 source "$(dirname "$0")/lib.sh"
@@ -21,7 +21,7 @@ for how in -h --help; do
     "$(head -n1 "$WORK/out.log")" "first line of $how"
   expect_eq "" "$(cat "$WORK/err.log")" "standard error of $how"
 done
-cp "$WORK/out.log" "$WORK/usage.txt"
+expect_eq "See orvane(1) for more." "$(tail -n1 "$WORK/out.log")" "last line of --help"
 
 for how in -V --version; do
   run "$how"
@@ -38,7 +38,8 @@ for bad in "--bogus|orvane: unknown option '--bogus'" "-i 2|orvane: -i: '2' is b
   expect_eq 2 "$EXIT_CODE" "exit code of $args"
   expect_eq "" "$(cat "$WORK/out.log")" "standard output of $args"
   expect_eq "$reason" "$(head -n1 "$WORK/err.log")" "reason for $args"
-  tail -n +2 "$WORK/err.log" | cmp -s - "$WORK/usage.txt" || fail "no usage after the reason for $args"
+  expect_eq "Try 'orvane --help' for more information." "$(tail -n +2 "$WORK/err.log")" \
+    "after the reason for $args"
 done
 
 run
