@@ -75,7 +75,8 @@ bool keepEvent(const SDL_Event& ev) {
   if (ev.type != SDL_SYSWMEVENT) return true;
   const SDL_SysWMmsg* m = ev.syswm.msg;
   if (!m || m->subsystem != SDL_SYSWM_X11) return false;
-  return X11Clipboard::isSelectionEvent(m->event.xevent.type);
+  return X11Clipboard::isSelectionEvent(m->event.xevent.type) ||
+         m->event.xevent.type == DestroyNotify;
 }
 #endif
 

@@ -38,7 +38,8 @@ void useClipboard(Clipboard* cb);
 // The event filter installed with the X11 clipboard. Once SYSWM events are on,
 // SDL 1.2 queues one for every X event besides its own event, and its queue
 // holds 128: pointer motion alone could then crowd key presses out of a frame.
-// Keeps every event but the SYSWM ones that are not selection traffic.
+// Keeps every event but the SYSWM ones that are neither selection traffic
+// nor a window's destruction (a window closed from outside, viewer.cc).
 bool keepEvent(const SDL_Event& ev);
 #endif
 

@@ -16,12 +16,19 @@
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
 #include "slideshow/video_mode.h"
+#include "viewer/actions.h"
 #include "viewer/blend.h"
 #include "viewer/font.h"
 #include "viewer/icon.h"
 #include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/sdl_clock.h"
+
+#ifndef _WIN32
+#include <SDL_syswm.h>
+
+#include "platform/x11_window.h"
+#endif
 
 namespace orvane {
 
@@ -36,6 +43,33 @@ constexpr Uint32 kFramePause = 100;
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
+
+#ifndef _WIN32
+int keptEvent(const SDL_Event* ev) { return keepEvent(*ev) ? 1 : 0; }
+#endif
+
+// On X11 the window can be destroyed from outside (x11_window.h); the frame
+// loop then ends as after the close button. SDL keeps its three windows for
+// the whole run, full-screen switches included. Its DestroyNotify comes as an
+// SDL_SYSWMEVENT, so those are on from the start, filtered (actions.h).
+void watchWindow() {
+#ifndef _WIN32
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+  watchOwnWindows({info.info.x11.wmwindow, info.info.x11.window, info.info.x11.fswindow});
+  SDL_SetEventFilter(keptEvent);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+}
+
+bool windowGone() {
+#ifndef _WIN32
+  return ownWindowGone();
+#else
+  return false;
+#endif
+}
 
 }  // namespace
 
@@ -114,6 +148,7 @@ void drawGuarded(Frame& f) {
 }
 
 void handleEvents(Frame& f, const ViewerHooks& hooks) {
+  if (windowGone()) f.done = true;
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -124,6 +159,11 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
         pressKey(f, ev.key.keysym.sym);
         break;
       case SDL_SYSWMEVENT:
+#ifndef _WIN32
+        if (ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+            noteDestroyed(ev.syswm.msg->event.xevent))
+          f.done = true;
+#endif
         if (hooks.sysWmEvent) hooks.sysWmEvent(ev);
         break;
       default:
@@ -184,6 +224,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   openWindow(view);
   setIconProperty(icon.get());
   icon.reset();
+  watchWindow();
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   // The font failures end the program before any fetcher exists.

@@ -96,8 +96,9 @@ void drawFrame(View& s, Serif& serif, const Image* im);
 // (f.drawError), so a picture that cannot be drawn gives one line, not one a frame.
 void drawGuarded(Frame& f);
 
-// Takes events until the queue is empty: the close button and quit keys set
-// f.done, key presses go through the key table, SDL_SYSWMEVENT to the hook.
+// Takes events until the queue is empty: the close button, a window
+// destroyed from outside (X11) and quit keys set f.done, key presses go
+// through the key table, SDL_SYSWMEVENT to the hook.
 void handleEvents(Frame& f, const ViewerHooks& hooks);
 
 // One pass of the loop: get, guarded drawing, present, 100 ms pause, events.

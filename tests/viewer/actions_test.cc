@@ -174,7 +174,8 @@ TEST_F(ActionsTest, WithoutAnXDisplayTheClipboardCannotBeTaken) {
   EXPECT_EQ(serif.msgs, std::vector<std::string>{"Copy failed"});
 }
 
-// Only selection traffic of the X events passes the filter; SDL's own events all do.
+// Only selection traffic and destroyed windows of the X events pass the
+// filter; SDL's own events all do.
 TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
   SDL_Event key = {};
   key.type = SDL_KEYDOWN;
@@ -189,7 +190,8 @@ TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
     bool kept;
   };
   for (Row r : {Row{SelectionRequest, true}, Row{SelectionClear, true}, Row{SelectionNotify, true},
-                Row{MotionNotify, false}, Row{Expose, false}, Row{PropertyNotify, false}}) {
+                Row{DestroyNotify, true}, Row{MotionNotify, false}, Row{Expose, false},
+                Row{PropertyNotify, false}}) {
     SDL_SysWMmsg msg = {};
     SDL_VERSION(&msg.version);
     msg.subsystem = SDL_SYSWM_X11;
