@@ -108,6 +108,10 @@ void Serif::failed(const char* what, bool unreadable) {
   // A request cut short by end() is the quit the user asked for, not a failure.
   if (ended.isSet()) return;
   console_(what);
+  {
+    std::lock_guard<std::mutex> lock(reasonMu);
+    failureText = what;
+  }
   failureBackOff();
   const Asking was = asking;
   const bool probe = probing;
@@ -180,6 +184,12 @@ ImagePtr Serif::search() {
     for (ScrapedLink& l : found.links)
       images.push_back(makeImage(std::move(l.title), std::move(l.path)));
     if (found.links.empty()) {
+      const std::string line = list + ": no pictures";
+      console_(line);
+      {
+        std::lock_guard<std::mutex> lock(reasonMu);
+        emptyText = line;
+      }
       error = clock.ticks();
       return nullptr;
     }
@@ -287,6 +297,13 @@ void Serif::postSpeed() { setMsg(std::to_string(speed / 1000) + " Sec/Pic"); }
 void Serif::setMsg(std::string m) {
   msg = std::move(m);
   msgTicks = clock.ticks();
+}
+
+std::string Serif::reason() {
+  std::lock_guard<std::mutex> lock(reasonMu);
+  if (failures != 0) return failureText;
+  if (error != 0) return emptyText;
+  return {};
 }
 
 std::string Serif::status() {

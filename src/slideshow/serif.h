@@ -161,6 +161,12 @@ class Serif : public Thread {
   // Shows `m` as the status for the next 500 ms. Display thread only.
   virtual void setMsg(std::string m);
 
+  // Why the status says "ERROR": the console text of the last failed
+  // request while failures go on, else the line of the empty list page
+  // ("/seriflist/?page=N: no pictures"); empty when there is no error.
+  // Thread-safe.
+  virtual std::string reason();
+
   // The status line for this frame, possibly empty: a message within its
   // 500 ms, else "PAUSE", else "ERROR" (the empty-page back-off's lasting
   // one, or the failure back-off's since the last request failed), else "LOADING" with 0 to 9 dots
@@ -249,6 +255,9 @@ class Serif : public Thread {
   std::string msg;                   // last message for the status line; display only
   uint32_t msgTicks = 0;             // clock time msg was set; display only
   std::atomic<int32_t> speed{0};     // interval between pictures in ms
+  std::string failureText;           // the last failure's console text; guarded by reasonMu
+  std::string emptyText;             // the last empty list page's line; guarded by reasonMu
+  std::mutex reasonMu;
 
  private:
   void postSpeed();

@@ -26,6 +26,12 @@ std::string ttfText(std::string_view txt) {
   return out;
 }
 
+int textWidth(TTF_Font* f, std::string_view txt) {
+  int w = 0;
+  if (TTF_SizeUTF8(f, ttfText(txt).c_str(), &w, nullptr) != 0) return 0;
+  return w;
+}
+
 }  // namespace
 
 void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int r, int g, int b) {
@@ -35,6 +41,30 @@ void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int
   SDL_Surface* t = TTF_RenderUTF8_Blended(f, text.c_str(), fg);
   SDL_BlitSurface(t, nullptr, s, &dr);
   SDL_FreeSurface(t);
+}
+
+std::string fitText(TTF_Font* f, std::string_view txt, int width) {
+  // No glyph is narrower than a pixel: more characters than pixels never fit.
+  txt = txt.substr(0, utf8Prefix(txt, static_cast<std::size_t>(width > 0 ? width : 0) * 4));
+  if (textWidth(f, txt) <= width) return std::string(txt);
+  // Binary search over the cuts between characters: the width grows with the length.
+  std::size_t lo = 0, hi = txt.size();  // lo fits, hi does not
+  while (true) {
+    std::size_t mid = utf8Prefix(txt, lo + (hi - lo) / 2);
+    if (mid <= lo) {
+      // The next cut after lo: one character further.
+      std::size_t i = lo;
+      char32_t cp;
+      if (!decodeUtf8(txt, i, cp)) ++i;
+      mid = i;
+      if (mid >= hi) break;
+    }
+    if (textWidth(f, txt.substr(0, mid)) <= width)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return std::string(txt.substr(0, lo));
 }
 
 bool coversJapanese(TTF_Font* font) {

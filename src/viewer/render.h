@@ -19,6 +19,10 @@ namespace orvane {
 // nothing is drawn and nothing is reported.
 void render(TTF_Font* f, SDL_Surface* s, std::string_view txt, int x, int y, int r, int g, int b);
 
+// The longest start of `txt`, cut between characters, that render() draws
+// in `f` within `width` pixels; empty when not even the first character fits.
+std::string fitText(TTF_Font* f, std::string_view txt, int width);
+
 // Whether `font` draws Japanese: its character map has hiragana A (U+3042),
 // katakana A (U+30A2) or the kanji for day (U+65E5). The font is still used
 // when it has none; the titles' Japanese then shows as empty boxes.

@@ -38,6 +38,8 @@ constexpr Uint8 kBlendAlpha = 30;
 constexpr int kFontSize = 30;
 constexpr int kTitleX = 15, kTitleY = 15;
 constexpr int kStatusRight = 200, kStatusBottom = 45;  // from the back buffer's far corner
+constexpr int kReasonSize = 16;
+constexpr int kReasonX = 15;  // and as much room on the right
 constexpr Uint32 kFramePause = 100;
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
@@ -128,6 +130,11 @@ void drawFrame(View& s, Serif& serif, const Image* im) {
   std::string status = serif.status();
   if (!status.empty())
     render(s.font, s.dpy, status, s.scr->w - kStatusRight, s.scr->h - kStatusBottom, 255, 0, 0);
+  if (status == "ERROR" && s.small) {
+    std::string why = fitText(s.small, serif.reason(), s.scr->w - 2 * kReasonX);
+    render(s.small, s.dpy, why, kReasonX, s.scr->h - kStatusBottom - TTF_FontLineSkip(s.small), 255,
+           0, 0);
+  }
 }
 
 void drawGuarded(Frame& f) {
@@ -191,6 +198,7 @@ struct Session {
   }
   ~Session() {
     if (view.font) TTF_CloseFont(view.font);
+    if (view.small) TTF_CloseFont(view.small);
     SDL_FreeSurface(view.scr);
     TTF_Quit();
     SDL_Quit();
@@ -201,14 +209,15 @@ struct Session {
   View view;
 };
 
-TTF_Font* openFont() {
+// The font at its two sizes into `view`.
+void openFonts(View& view) {
   std::string fontname = getFontname();
   if (fontname.empty()) throw StartError("font not found");
   consoleLine(fontname + ": loading font");
-  TTF_Font* font = TTF_OpenFont(fontname.c_str(), kFontSize);
-  if (!font) throw StartError(fontname + ": load failed");
-  if (!coversJapanese(font)) consoleLine(noJapaneseLine(fontname));
-  return font;
+  view.font = TTF_OpenFont(fontname.c_str(), kFontSize);
+  if (!view.font) throw StartError(fontname + ": load failed");
+  if (!coversJapanese(view.font)) consoleLine(noJapaneseLine(fontname));
+  view.small = TTF_OpenFont(fontname.c_str(), kReasonSize);  // without it, no reason line
 }
 
 }  // namespace
@@ -228,7 +237,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   // The font failures end the program before any fetcher exists.
-  view.font = openFont();
+  openFonts(view);
 
   {
     Serif serif(sdlClock(), opts.host, opts.port);

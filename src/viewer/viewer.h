@@ -33,6 +33,8 @@ struct View {
   SDL_Surface* dpy = nullptr;  // the display surface; replaced by every full-screen toggle
   SDL_Surface* scr = nullptr;  // back buffer: display format, alpha 30; owned, lives to the end
   TTF_Font* font = nullptr;    // owned, lives to the end
+  // The same face smaller, for the reason under ERROR; owned; may be null.
+  TTF_Font* small = nullptr;
   bool full = false;
   // The call that (re)opens the window; a test puts a failing one here.
   SDL_Surface* (*setVideoMode)(int w, int h, int bpp, Uint32 flags) = SDL_SetVideoMode;
@@ -87,7 +89,10 @@ void toggleFullScreen(View& s, const Console& console = consoleLine);
 SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic);
 
 // One frame's drawing (see the top of this file); `im` may be null, leaving the
-// back buffer as it was. Throws std::runtime_error naming the picture when it
+// back buffer as it was. While the status is "ERROR", the fetcher's reason
+// for it, cut to the window's width, stands above it in the lower left in
+// the small font, drawn like the status onto the display surface, so it
+// fades with it. Throws std::runtime_error naming the picture when it
 // has no surface, right after the back buffer has been filled black.
 void drawFrame(View& s, Serif& serif, const Image* im);
 

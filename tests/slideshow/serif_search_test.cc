@@ -74,6 +74,7 @@ TEST_F(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   EXPECT_EQ(s.page, 1);
   EXPECT_EQ(s.error, 5000u);
   EXPECT_EQ(s.status(), "ERROR");
+  EXPECT_EQ(s.reason(), "/seriflist/?page=2: no pictures");
   const size_t asked = svc.server().requests().size();
   for (uint32_t t : {5001u, 20000u, 34999u}) {
     clock.set(t);
@@ -86,11 +87,14 @@ TEST_F(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   ImagePtr two = s.search();
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->title, "two");
-  EXPECT_EQ(out.take(), "/seriflist/?page=2\n/seriflist/?page=2\n/images/cache/2.gif\n");
+  EXPECT_EQ(out.take(),
+            "/seriflist/?page=2\n/seriflist/?page=2: no pictures\n/seriflist/?page=2\n"
+            "/images/cache/2.gif\n");
   EXPECT_EQ(s.page, 2);
   // Pictures again: the status no longer says "ERROR".
   EXPECT_EQ(s.error, 0u);
   EXPECT_EQ(s.status(), "");
+  EXPECT_EQ(s.reason(), "");
 }
 
 TEST_F(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
@@ -248,10 +252,15 @@ TEST_F(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   svc.set("/images/cache/2.gif", kReset);
   EXPECT_EQ(s.pass(), 100u);
   EXPECT_EQ(s.status(), "");
+  EXPECT_EQ(s.reason(), "");
   ASSERT_NE(s.get(), nullptr);
   clock.advance(10001);
   EXPECT_EQ(s.pass(), 1000u);
   EXPECT_EQ(s.status(), "ERROR");
+  // The reason behind "ERROR" is the failure's console line.
+  const std::string again = out.take();
+  EXPECT_EQ(again.substr(again.rfind('\n', again.size() - 2) + 1), s.reason() + "\n");
+  EXPECT_NE(s.reason(), "/images/cache/2.gif");
 }
 
 TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {

@@ -17,6 +17,7 @@ struct ProbeSerif : Serif {
   using Serif::error;
   using Serif::failureBackOffEnd;
   using Serif::failures;
+  using Serif::failureText;
   using Serif::h;
   using Serif::loading;
   using Serif::page;

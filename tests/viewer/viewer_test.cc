@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "slideshow/image.h"
@@ -68,10 +69,13 @@ class ViewerTest : public testing::Test {
     SDL_ShowCursor(0);  // the dummy driver's software cursor sits at the top left
     view.font = TTF_OpenFont(kFont, 30);
     ASSERT_NE(view.font, nullptr) << kFont << ": " << TTF_GetError();
+    view.small = TTF_OpenFont(kFont, 16);
+    ASSERT_NE(view.small, nullptr) << kFont << ": " << TTF_GetError();
     clock.set(10000);
   }
   void TearDown() override {
     if (view.font) TTF_CloseFont(view.font);
+    if (view.small) TTF_CloseFont(view.small);
     SDL_FreeSurface(view.scr);
     TTF_Quit();
     SDL_Quit();
@@ -153,6 +157,80 @@ TEST_F(ViewerTest, TitleInWhiteStatusInRedAndTheBlend) {
   EXPECT_EQ(count(view.dpy, 0, 0, 800, 555, red), 0);
   EXPECT_EQ(count(view.dpy, 0, 0, 600, 600, red), 0);
   EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);
+}
+
+// A font without Japanese still draws the title: the Latin letters, and
+// boxes for the rest.
+TEST_F(ViewerTest, AFontWithoutJapaneseStillDrawsTheTitle) {
+  TTF_Font* dejavu = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 30);
+  ASSERT_NE(dejavu, nullptr) << TTF_GetError();
+  std::swap(view.font, dejavu);
+  ImagePtr im = makeImage("\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\x88\xe3\x83\xab", "/t.gif");
+  im->surf = solid(10, 10, 0, 0, 0);
+  drawFrame(view, serif, im.get());
+  EXPECT_GT(count(view.scr, 15, 15, 400, 60, white), 50);
+  std::swap(view.font, dejavu);
+  TTF_CloseFont(dejavu);
+}
+
+// While the status is "ERROR" its reason stands in the lower left, above the
+// status line, cut to the window's width; it fades out with the status.
+TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
+  const int top = 555 - TTF_FontLineSkip(view.small);
+  serif.failures = 1;
+  serif.failureText = "unable to connect to 127.0.0.1:80: Connection refused (111)";
+  ASSERT_EQ(serif.status(), "ERROR");
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, nullptr);
+  EXPECT_GT(count(view.dpy, 15, top, 400, 555, red), 100);
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, top, red), 0);
+  EXPECT_EQ(count(view.dpy, 0, top, 15, 555, red), 0);
+  EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);  // on the display only, like the status
+
+  // A reason wider than the window stops at its right margin.
+  serif.failureText = std::string(300, 'W');
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, nullptr);
+  EXPECT_GT(count(view.dpy, 700, top, 785, 555, red), 50);
+  EXPECT_EQ(count(view.dpy, 785, top, 800, 555, red), 0);
+
+  // Not with any other status, and gone a few frames after "ERROR".
+  serif.stop = true;
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, nullptr);
+  EXPECT_EQ(count(view.dpy, 0, top, 600, 555, red), 0);
+  serif.stop = false;
+  drawFrame(view, serif, nullptr);
+  serif.failures = 0;
+  for (int i = 0; i < 40; ++i) drawFrame(view, serif, nullptr);
+  EXPECT_EQ(count(view.dpy, 0, top, 800, 555, [](Rgb c) { return c.r > 10; }), 0);
+}
+
+TEST_F(ViewerTest, FitTextCutsBetweenCharacters) {
+  auto width = [&](const std::string& t) {
+    int w = 0;
+    TTF_SizeUTF8(view.small, t.c_str(), &w, nullptr);
+    return w;
+  };
+  const std::string jp = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // three kanji
+  const struct {
+    std::string text;
+    int width;
+    std::string want;
+  } cases[] = {
+      {"abc", 10000, "abc"},
+      {"abc", 0, ""},
+      {"", 100, ""},
+      {jp, width(jp.substr(0, 6)), jp.substr(0, 6)},
+      {jp, width(jp.substr(0, 6)) + 1, jp.substr(0, 6)},
+      {jp, width(jp.substr(0, 6)) - 1, jp.substr(0, 3)},
+      // A byte that starts no character counts as one (drawn as U+FFFD).
+      {"A\xff\xff" + jp, width("A\xef\xbf\xbd\xef\xbf\xbd"), "A\xff\xff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+    EXPECT_EQ(fitText(view.small, c.text, c.width), c.want);
+  }
 }
 
 // SDL_ttf 2.0 reads on past the end of a text that ends inside a character,
