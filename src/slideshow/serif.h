@@ -16,22 +16,26 @@
 //              queue is empty, and downloads it; not a search in any index
 //   http_get() one GET; its body, whatever the status
 //   msgTicks   clock time msg was set
+//   shown      the pictures shown before cur and those stepped back over
+//              (history.h), for next() and back()
+//   skip       next() asked for a new picture on the next pass
 // Two back-offs both show "ERROR": the empty-page back-off (30 s after a
 // list page without pictures, `error`) and the failure back-off (1 s doubling
 // to 30 s after failed requests in a row, `failures`).
 //
 // Two threads use a Serif. The display thread constructs it, calls start()
 // once, then every frame get() and status(), on keys flipStop(), speedUp(),
-// speedDown() and setMsg(), and at the end end() and wait(). The fetcher
-// thread runs run(), which alone touches the page counter and the queue,
-// counts the failures and swaps the current picture.
+// speedDown(), next(), back() and setMsg(), and at the end end() and wait().
+// The fetcher thread runs run(), which alone touches the page counter and the
+// queue, counts the failures and swaps in new pictures.
 //
 // Shared between the two are single values, each read and written whole:
 // `ended` (set by the display thread), `stop`, `speed` (written by the
-// display thread), `loading`, `error`, `failures` (written by the fetcher) and
-// `cur` (swapped by the fetcher under `curMu`, read through get()). No
-// ordering among them is needed: a change is seen by the other thread at its
-// next pass or frame. `msg` and `msgTicks` belong to the display thread alone.
+// display thread), `loading`, `error`, `failures` (written by the fetcher),
+// `swapped` and `skip` (both), and `cur` with `shown` (changed by either
+// thread under `curMu`, read through get()). No ordering among them is
+// needed: a change is seen by the other thread at its next pass or frame.
+// `msg` and `msgTicks` belong to the display thread alone.
 //
 // The picture get() hands out is shared (see image.h): the fetcher releases
 // a replaced picture by dropping its reference, so the frame that took it
