@@ -217,22 +217,35 @@ TEST(SerifHistory, NextWorksWhilePausedAndAPictureArrivingAfterBackWaits) {
 }
 
 TEST(SerifHistory, MemoryStaysWithinTheBounds) {
-  FakeClock clock(1000);
-  CountingSerif s(clock);
-  s.bytes = std::size_t{3} << 20;  // 21 of these fill 63 MiB: the count bounds first
-  std::weak_ptr<Image> first;
-  for (int n = 1; n <= 40; ++n) {
-    s.next();
-    s.pass();
-    if (n == 1) first = s.get();
-    clock.advance(100);
+  const struct {
+    const char* name;
+    std::size_t bytes;  // of each picture
+    int kept;           // besides the current one
+  } cases[] = {
+      {"3 MiB each: 20 by the count", std::size_t{3} << 20, 20},
+      {"5 MiB each: 12 by the bytes", std::size_t{5} << 20, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock(1000);
+    CountingSerif s(clock);
+    s.bytes = c.bytes;
+    std::vector<std::weak_ptr<Image>> all;
+    for (int n = 1; n <= 40; ++n) {
+      s.next();
+      s.pass();
+      all.push_back(s.get());
+      clock.advance(100);
+    }
+    EXPECT_EQ(title(s.get()), "40");
+    int alive = 0;
+    for (const auto& w : all) alive += !w.expired();
+    EXPECT_EQ(alive, c.kept + 1);  // every other picture released
+    int back = 0;
+    while (s.back()) ++back;
+    EXPECT_EQ(back, c.kept);
+    EXPECT_EQ(title(s.get()), std::to_string(40 - c.kept));
   }
-  EXPECT_EQ(title(s.get()), "40");
-  EXPECT_TRUE(first.expired());
-  int back = 0;
-  while (s.back()) ++back;
-  EXPECT_EQ(back, 20);
-  EXPECT_EQ(title(s.get()), "20");
 }
 
 // The display thread steps back and forth and reads every byte of the
