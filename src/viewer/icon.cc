@@ -2,11 +2,6 @@
 
 #include <SDL_image.h>
 
-#include <filesystem>
-#include <system_error>
-
-#include "base/config.h"
-
 #ifndef _WIN32
 // Last: Xlib's macros.
 #include <SDL_syswm.h>
@@ -14,36 +9,18 @@
 
 namespace orvane {
 
-namespace {
+// The bytes of data/icons/64/orvane.png, in a file that cmake/embed.cmake makes.
+extern const unsigned char windowIconBytes[];
+extern const std::size_t windowIconBytesSize;
 
-bool isFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+std::string_view windowIconPng() {
+  return {reinterpret_cast<const char*>(windowIconBytes), windowIconBytesSize};
 }
 
-}  // namespace
-
-std::string iconFile(const std::string& prefix) {
-  if (!prefix.empty()) {
-    std::string installed = prefix + "/" + installedIcon;
-    if (isFile(installed)) return installed;
-  }
-  if (isFile(sourceTreeIcon)) return sourceTreeIcon;
-  return {};
-}
-
-std::string programPrefix() {
-#ifdef __linux__
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path().parent_path().string();
-#endif
-  return {};
-}
-
-SurfacePtr loadIcon(const std::string& file) {
-  if (file.empty()) return nullptr;
-  return SurfacePtr(IMG_Load(file.c_str()));
+SurfacePtr loadIcon(std::string_view png) {
+  if (png.empty()) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+  return SurfacePtr(rw ? IMG_Load_RW(rw, 1) : nullptr);  // 1: frees rw
 }
 
 std::vector<unsigned long> netWmIcon(SDL_Surface* icon) {

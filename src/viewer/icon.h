@@ -8,28 +8,22 @@
 #include <SDL.h>
 
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
 
-// The icon's file: `prefix`/share/icons/hicolor/64x64/apps/orvane.png when it
-// exists (the installed program: `prefix` is the folder above the program's),
-// else the source tree's data/icons/64/orvane.png when it exists (a build
-// tree's program), else empty.
-std::string iconFile(const std::string& prefix);
-
-// The folder above the one the running program lies in; empty when the system
-// does not tell (only Linux does, through /proc/self/exe).
-std::string programPrefix();
+// The window icon's PNG file (data/icons/64/orvane.png), compiled into the
+// program: it needs no file at run time, wherever it is installed.
+std::string_view windowIconPng();
 
 struct FreeSurface {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
-// `file` loaded with SDL_image, or null when `file` is empty or does not load.
-SurfacePtr loadIcon(const std::string& file);
+// `png` decoded with SDL_image, or null when it does not decode.
+SurfacePtr loadIcon(std::string_view png);
 
 // The _NET_WM_ICON values for `icon`: width, height, then one 0xAARRGGBB value
 // per pixel, row by row from the top left.

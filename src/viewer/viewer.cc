@@ -228,7 +228,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   Session session;
   View& view = session.view;
   view.full = opts.fullScreen;
-  SurfacePtr icon = loadIcon(iconFile(programPrefix()));
+  SurfacePtr icon = loadIcon(windowIconPng());
   setIconBeforeOpening(icon.get());
   openWindow(view);
   setIconProperty(icon.get());

@@ -1,33 +1,25 @@
-// The window icon: which file, and the _NET_WM_ICON values made from it.
+// The window icon: the compiled-in file, and the _NET_WM_ICON values made from it.
 #include "viewer/icon.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include "base/config.h"
 
 namespace orvane {
 
 namespace {
 
-// The installed icon under the program's prefix, else the source tree's.
-TEST(IconTest, InstalledFirstThenTheSourceTree) {
-  char dir[] = "/tmp/orvane-icon-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string prefix = dir;
-  EXPECT_EQ(iconFile(prefix), sourceTreeIcon);
-  EXPECT_EQ(iconFile(""), sourceTreeIcon);
-  const std::string installed = prefix + "/share/icons/hicolor/64x64/apps/orvane.png";
-  std::filesystem::create_directories(prefix + "/share/icons/hicolor/64x64/apps");
-  std::ofstream(installed) << "png";
-  EXPECT_EQ(iconFile(prefix), installed);
-  std::filesystem::remove_all(prefix);
+// The program carries data/icons/64/orvane.png byte for byte.
+TEST(IconTest, TheCompiledInIconIsTheSourceTreesFile) {
+  std::ifstream in(ORVANE_ICON_FILE, std::ios::binary);
+  ASSERT_TRUE(in) << ORVANE_ICON_FILE;
+  std::ostringstream file;
+  file << in.rdbuf();
+  EXPECT_EQ(windowIconPng(), file.str());
 }
 
 TEST(IconTest, PropertyValuesAreSizeThenArgbRows) {
@@ -41,14 +33,14 @@ TEST(IconTest, PropertyValuesAreSizeThenArgbRows) {
   SDL_FreeSurface(s);
 }
 
-TEST(IconTest, TheSourceTreesIconLoads) {
-  SurfacePtr icon = loadIcon(sourceTreeIcon);
+TEST(IconTest, TheCompiledInIconLoads) {
+  SurfacePtr icon = loadIcon(windowIconPng());
   ASSERT_NE(icon, nullptr) << SDL_GetError();
   EXPECT_EQ(icon->w, 64);
   EXPECT_EQ(icon->h, 64);
   EXPECT_EQ(netWmIcon(icon.get()).size(), 2u + 64 * 64);
   EXPECT_EQ(loadIcon(""), nullptr);
-  EXPECT_EQ(loadIcon(std::string(sourceTreeIcon) + ".missing"), nullptr);
+  EXPECT_EQ(loadIcon(windowIconPng().substr(0, 100)), nullptr);
 }
 
 }  // namespace
