@@ -1,16 +1,62 @@
-# The layering the compiler enforces. Includes name the folder
-# ("http/stream.h"), but no library gets src/ on its include path: each gets a
-# root of its own in the build tree that holds a single link, <folder> -> the
-# folder's sources, and sees the roots of the libraries it links. A header of a
-# layer above is then simply not found.
+# The layers and the guard over their includes. Includes name the folder
+# ("http/stream.h"), and every library has src/ as its include root, so the
+# compiler reads, and its messages name, the files in src/ themselves. That
+# root would let any file reach any folder; what each may reach is checked
+# instead, by the test include_layers (cmake/check-includes.cmake): a folder
+# includes from itself and the folders of the libraries it links, no include
+# climbs with "..", and SDL and X11 stay in the folders that draw and talk to
+# the display. No links in the build tree, so this works as it is on a native
+# Windows host too.
 #
-#   orvane_include_root(<target> <folder>)
-#     gives <target> (PUBLIC) the root for the current source folder, named <folder>.
-function(orvane_include_root target folder)
-  set(root ${CMAKE_BINARY_DIR}/include/${folder})
-  file(MAKE_DIRECTORY ${root})
-  if(NOT IS_SYMLINK ${root}/${folder})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
-  endif()
-  target_include_directories(${target} PUBLIC ${root})
+#   orvane_layer(<target> <folder>)
+#     <target> is built from src/<folder> (or the file src/<folder>, for
+#     main.cc) and sees src/ (PUBLIC: so do its users).
+#   orvane_also_includes(<file> <folder>...)
+#     lets one test file (relative to the top folder) include from <folder>s
+#     beyond its layer's, for a test that compiles their sources in.
+#   orvane_check_includes()
+#     registers include_layers over the layers declared so far, each allowed
+#     the folders of what it links, directly or not. Call it last.
+function(orvane_layer target folder)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set_property(TARGET ${target} PROPERTY ORVANE_FOLDER ${folder})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_LAYERS ${target})
+endfunction()
+
+# The folders of `target` and of every layer it links, into `var`.
+function(orvane_layer_folders target var)
+  get_property(folder TARGET ${target} PROPERTY ORVANE_FOLDER)
+  set(folders ${folder})
+  get_property(layers GLOBAL PROPERTY ORVANE_LAYERS)
+  get_property(links TARGET ${target} PROPERTY LINK_LIBRARIES)
+  foreach(lib IN LISTS links)
+    if(lib IN_LIST layers)
+      orvane_layer_folders(${lib} below)
+      list(APPEND folders ${below})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(${var} ${folders} PARENT_SCOPE)
+endfunction()
+
+function(orvane_also_includes file)
+  string(REPLACE ";" "," folders "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY ORVANE_ALSO_INCLUDES "${file}=${folders}")
+endfunction()
+
+function(orvane_check_includes)
+  get_property(layers GLOBAL PROPERTY ORVANE_LAYERS)
+  set(table)
+  foreach(target IN LISTS layers)
+    get_property(folder TARGET ${target} PROPERTY ORVANE_FOLDER)
+    orvane_layer_folders(${target} folders)
+    string(REPLACE ";" "," folders "${folders}")
+    list(APPEND table "${folder}=${folders}")
+  endforeach()
+  string(REPLACE ";" "|" table "${table}")
+  get_property(also GLOBAL PROPERTY ORVANE_ALSO_INCLUDES)
+  string(REPLACE ";" "|" also "${also}")
+  add_test(NAME include_layers
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} "-DLAYERS=${table}" "-DALSO=${also}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check-includes.cmake)
 endfunction()
