@@ -1,8 +1,5 @@
 // Decoding UTF-8, strictly: no overlong forms, no surrogates, nothing above
-// U+10FFFF. Every walk over UTF-8 text goes through forEachCodePoint: the HTTP
-// client (the URI encoder, the response reader's checks, quoting server text,
-// lower-casing), the X11 clipboard, the saved file's name and the text drawn
-// in the window.
+// U+10FFFF. Every walk over UTF-8 text goes through forEachCodePoint.
 #ifndef ORVANE_BASE_UTF8_H_
 #define ORVANE_BASE_UTF8_H_
 

@@ -84,7 +84,7 @@ X11Clipboard::X11Clipboard(Display* dpy, Window win) : dpy_(dpy), win_(win) {
   saveProperty_ = atoms[7];
   long units = XExtendedMaxRequestSize(dpy_);
   if (units == 0) units = XMaxRequestSize(dpy_);
-  // The request's own fields take 24 bytes; leave room for them.
+  // A ChangeProperty request's own fields take 24 bytes: 64 leaves room for them.
   maxBytes_ = static_cast<size_t>(units) * 4 - 64;
 }
 
