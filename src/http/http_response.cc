@@ -5,11 +5,11 @@
 // what is left of the line and head bounds, so a line that never ends costs at
 // most those bytes. Field lines are checked and stored one by one; the three
 // fields that decide the framing and the connection are gathered across every
-// occurrence. An interim head (1xx but 101) is dropped and the next head read
-// within the same bounds. From the final head the Reader picks the framing and
-// moves the body into messageBody, checking every size against the body bound
-// before the bytes are asked for. The stream does the buffering and the line
-// ends; the Reader only counts and decides.
+// occurrence. An interim head is dropped and the next one read by the same
+// Reader, so its bounds run on. From the final head the Reader picks the
+// framing and moves the body into messageBody, checking every size against the
+// body bound before the bytes are asked for. The stream does the buffering and
+// the line ends; the Reader only counts and decides.
 #include "http/http_response.h"
 
 #include <algorithm>

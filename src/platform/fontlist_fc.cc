@@ -1,12 +1,10 @@
-// The font listing on fontconfig: every installed file whose name matches
-// "*.tt*" (letters in either case), once each (by real path, since Debian
-// installs alternatives symlinks beside the real files), full paths as
-// fontconfig reports them. The files that cover Japanese come first, in
-// fontconfig's sort order for the language ja, then the rest in listing
-// order; so a machine with any Japanese font shows Japanese titles without a
-// setting. The search runs on the first fontlist_next_file; fontconfig is
-// loaded afresh for each enumeration (it honours FONTCONFIG_FILE) and shut
-// down again on close.
+// The font listing on fontconfig: each file once, by real path (Debian
+// installs alternatives symlinks beside the real files). The files that cover
+// Japanese come first, in fontconfig's sort order for the language ja, then
+// the rest in listing order; so a machine with any Japanese font shows
+// Japanese titles without a setting. The search runs on the first
+// fontlist_next_file; fontconfig is loaded afresh for each enumeration (it
+// honours FONTCONFIG_FILE) and shut down again on close.
 #include <fnmatch.h>
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>

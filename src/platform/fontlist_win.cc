@@ -1,7 +1,7 @@
-// The font listing on Windows: the files of the Windows font folder whose
-// names match "*.tt*" (.ttf, .ttc; the platform's wildcard rules, letters in
-// either case), in the order the directory search gives them. Each path is
-// the Windows directory, "\fonts\" and the file's long name.
+// The font listing on Windows: the Windows font folder searched for "*.tt*"
+// by the platform's own wildcard rules (.ttf, .ttc), in the order the search
+// gives the files. Each path is the Windows directory, "\fonts\" and the
+// file's long name.
 #include <windows.h>
 
 #include <cstdlib>

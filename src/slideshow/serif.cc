@@ -1,18 +1,16 @@
-// The fetcher loop. run() alternates pass() and a wait on the clock that
-// end() cuts short (Clock::waitFor on `ended`). A pass does nothing while the
-// failure back-off is under way; otherwise, when a picture is due, search()
-// takes the next one from the queue, refilling the queue from the next list
-// page first, and the result is swapped in. A failure escapes search() to the
-// guard in pass(), which prints it, counts it and sets the failure back-off.
-// What was asked for (`asking`, `probing`) and what arrived decide the rest:
-// an HttpError is a response that cannot be read (the third of a list page
-// skips it, a picture is dropped at once); anything else means no usable
-// response came, and the same request is made again. A picture stays at the
-// queue's front until its request ends in a response. Once it has failed
-// twice in a row, one other request (the next picture, else the next list
-// page) asks whether the service answers at all: if it does, the picture's
-// third failure gives it up; if not, it is an outage, and the picture's
-// count starts again.
+// How the fetcher's pieces move: run() alternates pass() and a wait on the
+// clock that end() cuts short (Clock::waitFor on `ended`). pass() returns at
+// once while the failure back-off lasts; otherwise, when a picture is due,
+// search() first asks for the next list page when the queue is empty (or when
+// a probe is due and no other picture is queued), then downloads the front
+// picture (during a probe the one behind it), which leaves the queue only once
+// a response came, and swapCur() puts it in place. Every request goes through
+// http_get(), which marks `loading`; answered() resets the counts after a
+// response. A failure escapes search() to the guard in pass(): failed() prints
+// it, starts or lengthens the failure back-off and, from what was asked for
+// (`asking`, `probing`) and whether it was unreadable (HttpError), applies
+// serif.h's rules on failures: a page's tries, a picture's tries and
+// `serviceAnswers`.
 #include "slideshow/serif.h"
 
 #include <algorithm>

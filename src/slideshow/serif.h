@@ -50,15 +50,14 @@
 // new. A picture that arrives while the user has stepped back waits at the
 // end of the history instead of replacing the one chosen.
 //
-// Where the pictures come from: search() pages through the list pages
-// (/seriflist/?page=1, 2, ...) through `h`, queues the links found on a page
-// in page order (at most 1000 of a page; the rest are dropped with a console
-// line, and so are those whose path is over 2048 bytes, one line a page) and
-// downloads one queued picture per call. A page is asked for only
-// when the queue is empty; the counter moves on only when a page yielded
-// pictures, so a failed or empty page is asked for again (an empty one after
-// the empty-page back-off, which also sets the lasting "ERROR" until a page
-// yields pictures again).
+// Where the pictures come from: the list pages /seriflist/?page=1, 2, ... in
+// turn, each page's links in page order (at most 1000 of a page; the rest are
+// dropped with a console line, and so are those whose path is over 2048
+// bytes, one line a page), one picture downloaded each time the next is due.
+// A page is asked for only when every picture of the one before has been
+// taken, and the page counter moves on only when a page yielded pictures: a
+// failed or empty page is asked for again (an empty one after the empty-page
+// back-off, with the lasting "ERROR" until a page yields pictures again).
 //
 // Failures, by what arrived:
 // - Unreadable: a response came and cannot be read (HttpError: bad framing, a
@@ -80,8 +79,8 @@
 //
 // Manners: after a failed request the fetcher waits 1 s (the failure
 // back-off), doubling with each further failure in a row up to 30 s, and
-// shows "ERROR" until a request succeeds again. A list page may bring 8 MiB, a picture 32 MiB, and
-// a request may take 60 s in all.
+// shows "ERROR" until a request succeeds again. A list page may bring 8 MiB,
+// a picture 32 MiB, and a request may take 60 s in all.
 #ifndef ORVANE_SLIDESHOW_SERIF_H_
 #define ORVANE_SLIDESHOW_SERIF_H_
 
