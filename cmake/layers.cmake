@@ -16,7 +16,8 @@
 #     beyond its layer's, for a test that compiles their sources in.
 #   orvane_check_includes()
 #     registers include_layers over the layers declared so far, each allowed
-#     the folders of what it links, directly or not. Call it last.
+#     the folders of what it links, directly or not; a layer that links one
+#     declared after it stops the configuration. Call it last.
 function(orvane_layer target folder)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set_property(TARGET ${target} PROPERTY ORVANE_FOLDER ${folder})
@@ -29,8 +30,14 @@ function(orvane_layer_folders target var)
   set(folders ${folder})
   get_property(layers GLOBAL PROPERTY ORVANE_LAYERS)
   get_property(links TARGET ${target} PROPERTY LINK_LIBRARIES)
+  list(FIND layers ${target} at)
   foreach(lib IN LISTS links)
     if(lib IN_LIST layers)
+      # The arrows run one way: a layer links only those declared before it.
+      list(FIND layers ${lib} lib_at)
+      if(NOT lib_at LESS at)
+        message(FATAL_ERROR "${target} links ${lib}, a layer above it (src/CMakeLists.txt: lowest first)")
+      endif()
       orvane_layer_folders(${lib} below)
       list(APPEND folders ${below})
     endif()
