@@ -77,10 +77,9 @@
 //   count of unreadable responses. An empty picture body drops the picture
 //   and, like a failure, starts or lengthens the failure back-off.
 //
-// Manners: after a failed request the fetcher waits 1 s (the failure
-// back-off), doubling with each further failure in a row up to 30 s, and
-// shows "ERROR" until a request succeeds again. A list page may bring 8 MiB,
-// a picture 32 MiB, and a request may take 60 s in all.
+// Manners: no request goes out during the failure back-off, and "ERROR"
+// shows from a failed request until one succeeds again. A list page may bring
+// 8 MiB, a picture 32 MiB, and a request may take 60 s in all.
 #ifndef ORVANE_SLIDESHOW_SERIF_H_
 #define ORVANE_SLIDESHOW_SERIF_H_
 
