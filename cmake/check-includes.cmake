@@ -84,7 +84,7 @@ foreach(file IN LISTS files)
     string(REGEX MATCH "^[^/]+" first "${name}")
     if(name MATCHES "\\.\\.")
       string(REGEX REPLACE "^(\\.\\./)+" "" folder_named "${name}")
-      offend(${file} "${line}" "climbs with \"..\"; name the folder instead (\"${folder_named}\")")
+      offend(${file} "${line}" "climbs with \"..\", name the folder instead (\"${folder_named}\")")
     elseif(NOT layer)
       # tools/, bench/, tests/window/: outside the layers.
     elseif(name MATCHES "^SDL[^/]*\\.h$|^SDL/")
