@@ -1,16 +1,17 @@
 // How the fetcher's pieces move: run() alternates pass() and a wait on the
 // clock that end() cuts short (Clock::waitFor on `ended`). pass() returns at
-// once while the failure back-off lasts; otherwise, when a picture is due,
-// search() first asks for the next list page when the queue is empty (or when
-// a probe is due and no other picture is queued), then downloads the front
-// picture (during a probe the one behind it), which leaves the queue only once
-// a response came, and swapCur() puts it in place. Every request goes through
-// http_get(), which marks `loading`; answered() resets the counts after a
-// response. A failure escapes search() to the guard in pass(): failed() prints
-// it, starts or lengthens the failure back-off and, from what was asked for
-// (`asking`, `probing`) and whether it was unreadable (HttpError), applies
-// serif.h's rules on failures: a page's tries, a picture's tries and
-// `serviceAnswers`.
+// once while the failure back-off lasts; otherwise, when a picture is due or
+// next() asked for one (`skip`), stepForward() takes it from the history if
+// the user had stepped back, else search() first asks for the next list page
+// when the queue is empty (or when a probe is due and no other picture is
+// queued), then downloads the front picture (during a probe the one behind
+// it), which leaves the queue only once a response came, and show() puts it
+// in place. Every request goes through http_get(), which marks `loading`;
+// answered() resets the counts after a response. A failure escapes search()
+// to the guard in pass(): failed() prints it, starts or lengthens the failure
+// back-off and, from what was asked for (`asking`, `probing`) and whether it
+// was unreadable (HttpError), applies serif.h's rules on failures: a page's
+// tries, a picture's tries and `serviceAnswers`.
 #include "slideshow/serif.h"
 
 #include <algorithm>
