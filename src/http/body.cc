@@ -11,6 +11,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace orvane {
 
@@ -22,13 +25,20 @@ namespace {
 // the time it takes to receive it.
 constexpr std::size_t kHugeFrom = 4 << 20;
 
+// A block this large is a mapping of its own (glibc's allocator maps blocks
+// from 128 KiB up, and from 32 MiB up whatever it has learnt), with the
+// allocator's header in its first page. The hint covers the whole mapping,
+// header page to last page: a hint on part of it would split the mapping in
+// two, and realloc could then no longer move or grow it by remapping its
+// pages (mremap fails with EFAULT on a range that spans two mappings), but
+// would allocate, copy and free at every growth step.
 void preferHugePages([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  if (n < kHugeFrom) return;
   const std::uintptr_t page = 4096;
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + n;
-  if (n >= kHugeFrom && end > begin)
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure is fine
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + malloc_usable_size(p);
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure is fine
 #endif
 }
 
