@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,8 @@ int pollFds(PollFd* fds, unsigned long n, int ms) {
   return r;
 }
 void closeSocket(Socket s) { closesocket(s); }
+constexpr int kSocketFlags = 0;  // set after creation: setNonBlocking
+constexpr int kRefused = WSAECONNREFUSED;
 bool setNonBlocking(Socket s) {
   u_long on = 1;
   return ioctlsocket(s, FIONBIO, &on) == 0;
@@ -89,6 +92,14 @@ bool connecting(int e) { return e == EINPROGRESS; }
 bool interruptedCall(int e) { return e == EINTR; }
 int pollFds(PollFd* fds, unsigned long n, int ms) { return ::poll(fds, n, ms); }
 void closeSocket(Socket s) { ::close(s); }
+// Non-blocking, and not inherited by the programs the process starts: set at
+// creation where the system can (Linux), else by setNonBlocking afterwards.
+#if defined(SOCK_NONBLOCK) && defined(SOCK_CLOEXEC)
+constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
+#else
+constexpr int kSocketFlags = 0;
+#endif
+constexpr int kRefused = ECONNREFUSED;
 bool setNonBlocking(int fd) {
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // programs the process starts do not inherit it
   int flags = fcntl(fd, F_GETFL);
@@ -289,7 +300,7 @@ void Waiter::resume() {
 #endif
 }
 
-void Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) const {
+short Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) const {
   const auto limit = timeout();
   const auto deadline = Clock::now() + limit;
   const short events = forWrite ? POLLOUT : POLLIN;
@@ -322,7 +333,7 @@ void Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) c
       throw std::runtime_error(std::string(context) + ": " + describe(e));
     }
     if (r == 0 || (n == 2 && fds[1].revents)) continue;  // the loop head decides
-    if (fds[0].revents) return;
+    if (fds[0].revents) return fds[0].revents;
   }
 }
 
@@ -337,7 +348,7 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
   const std::string context =
       "Unable to connect socket to " + host + ":" + std::to_string(wirePort);
   waiter->checkGoing(context);
-  SocketGuard guard{::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
+  SocketGuard guard{::socket(AF_INET, SOCK_STREAM | kSocketFlags, IPPROTO_TCP)};
   if (guard.s == kNoSocket) throw std::runtime_error("Unable to create socket");
 
   sockaddr_in addr{};
@@ -347,7 +358,8 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
     addr.sin_addr.s_addr = lookUp(
         host, [&](std::intptr_t fd, std::string_view what) { waiter->wait(fd, false, what); });
 
-  if (!setNonBlocking(guard.s)) throw std::runtime_error(context + ": " + describe(lastError()));
+  if (!kSocketFlags && !setNonBlocking(guard.s))
+    throw std::runtime_error(context + ": " + describe(lastError()));
 #ifdef SO_NOSIGPIPE
   int on = 1;
   setsockopt(guard.s, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
@@ -355,12 +367,17 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
   if (::connect(guard.s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     int e = lastError();
     if (!connecting(e)) throw std::runtime_error(context + ": " + describe(e));
-    waiter->wait(static_cast<std::intptr_t>(guard.s), true, context);
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(guard.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
-      err = lastError();
-    if (err != 0) throw std::runtime_error(context + ": " + describe(err));
+    // Writable without an error condition: connected. Only a failure needs
+    // the socket's error asked for.
+    const short ready = waiter->wait(static_cast<std::intptr_t>(guard.s), true, context);
+    if ((ready & (POLLERR | POLLHUP)) || !(ready & POLLOUT)) {
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (getsockopt(guard.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
+        err = lastError();
+      if (err == 0) err = kRefused;
+      throw std::runtime_error(context + ": " + describe(err));
+    }
   }
   if (waiter->interrupted()) throw std::runtime_error(context + ": interrupted");
   std::unique_ptr<SocketStream> stream(
@@ -400,12 +417,19 @@ void SocketStream::write(std::string_view bytes) {
 }
 
 std::size_t SocketStream::receive(char* buf, std::size_t n) {
+  return receiveTwo(buf, n, nullptr, 0);
+}
+
+std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size_t nb) {
   const std::string_view context = "unable to read from stream";
   if (sock_ == -1) return 0;
-  int len = static_cast<int>(std::min<std::size_t>(n, 1 << 30));
-  // Right after a request, and after a receive that emptied the socket, the
-  // next bytes have hardly ever arrived yet: wait first rather than spend a
-  // receive on "would block". A wait on bytes already there returns at once.
+  const auto cap = [](std::size_t k) { return std::min<std::size_t>(k, 1 << 30); };
+  na = cap(na);
+  nb = b ? cap(nb) : 0;
+  // Right after a request the answer has hardly ever arrived yet: wait first
+  // rather than spend a receive on "would block". Later in a response the
+  // next bytes are usually there already (the sender is ahead), so the
+  // receive comes first and a wait only after "would block".
   if (drained_) {
     drained_ = false;
     waiter_->wait(sock_, false, context);
@@ -414,9 +438,23 @@ std::size_t SocketStream::receive(char* buf, std::size_t n) {
     // Checked before each receive, not only in waits: a server that always
     // has the next byte ready would otherwise never meet the deadline.
     waiter_->checkGoing(context);
-    auto r = ::recv(toSocket(sock_), buf, len, 0);
+#ifdef _WIN32
+    nb = 0;
+    auto r = ::recv(toSocket(sock_), a, static_cast<int>(na), 0);
+#else
+    ssize_t r;
+    if (nb == 0) {
+      r = ::recv(sock_, a, na, 0);
+    } else {
+      iovec parts[2] = {{a, na}, {b, nb}};
+      msghdr m{};
+      m.msg_iov = parts;
+      m.msg_iovlen = 2;
+      r = ::recvmsg(sock_, &m, 0);
+    }
+#endif
     if (r >= 0) {
-      drained_ = r < len;
+      emptied_ = static_cast<std::size_t>(r) < na + nb;
       return static_cast<std::size_t>(r);
     }
     int e = lastError();
@@ -428,6 +466,7 @@ std::size_t SocketStream::receive(char* buf, std::size_t n) {
 
 bool SocketStream::readable() {
   if (sock_ == -1) return true;
+  if (emptied_) return false;  // see socket_stream.h
   PollFd fd = {};
   fd.fd = toSocket(sock_);
   fd.events = POLLIN;

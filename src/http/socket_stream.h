@@ -80,10 +80,11 @@ class Waiter {
   // Before each step of an exchange: throws std::runtime_error "<context>:
   // interrupted" after interrupt(), else the deadline's HttpError once it has passed.
   void checkGoing(std::string_view context) const;
-  // Waits until `sock` is ready for reading (or writing). Throws
+  // Waits until `sock` is ready for reading (or writing); returns its poll
+  // events (POLLIN, POLLOUT, POLLERR, POLLHUP). Throws
   // std::runtime_error "<context>: interrupted", "<context>: timed out after
   // <n> ms" or "<context>: <system description>", or the deadline's HttpError.
-  void wait(std::intptr_t sock, bool forWrite, std::string_view context) const;
+  short wait(std::intptr_t sock, bool forWrite, std::string_view context) const;
 
   std::atomic<long long> timeoutMs_{30000};
   std::atomic<long long> deadlineMs_{120000};
@@ -128,6 +129,13 @@ class SocketStream : public Stream {
   // (<code>)"; std::runtime_error "...: timed out after <n> ms", "...:
   // interrupted"; the deadline's HttpError.
   std::size_t receive(char* buf, std::size_t n) override;
+  // One receive into both (recvmsg with two parts; on Windows into `a` alone).
+  std::size_t receiveTwo(char* a, std::size_t na, char* b, std::size_t nb) override;
+  // After a receive that took less than it asked for, the socket was empty:
+  // then false without asking the system, so that a held connection's check
+  // before its next request costs nothing. A close by the server since then
+  // shows in that request's first read, which the client answers by sending
+  // the request again on a new connection (see Http11).
   bool readable() override;
 
  private:
@@ -136,7 +144,8 @@ class SocketStream : public Stream {
 
   std::intptr_t sock_;  // -1 once closed
   std::shared_ptr<Waiter> waiter_;
-  bool drained_ = false;  // a request went out, or the last receive emptied the socket
+  bool drained_ = false;  // a request went out: wait before the first receive
+  bool emptied_ = false;  // the last receive emptied the socket
 };
 
 }  // namespace orvane

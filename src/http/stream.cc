@@ -21,6 +21,19 @@ std::size_t Stream::pull(char* buf, std::size_t n) {
   return r;
 }
 
+// One receive of at most n bytes into `to`, the buffer (empty) taking what
+// follows them. Returns how many went to `to`.
+std::size_t Stream::pullInto(char* to, std::size_t n) {
+  if (!buf_) buf_.reset(new char[kBufferSize]);
+  std::size_t r = receiveTwo(to, n, buf_.get(), kBufferSize);
+  seen_ += r;
+  if (r == 0) ended_ = true;
+  if (r <= n) return r;
+  begin_ = 0;
+  end_ = r - n;
+  return n;
+}
+
 // One receive into the buffer's free room; false at the end of the stream.
 // Called only when the buffer is empty, so the room is the whole buffer.
 bool Stream::fill() {
@@ -92,10 +105,10 @@ void Stream::readExactly(Body& out, std::size_t n) {
   char* to = out.prepare(n);
   std::size_t got = take(to, n);
   out.commit(got);
-  // The rest goes straight into the body, asking for no more than it lacks,
-  // so nothing beyond the body leaves the source.
+  // The rest goes straight into the body; what follows it, into the buffer
+  // (empty now: take has had it all).
   while (got < n) {
-    std::size_t r = pull(to + got, n - got);
+    std::size_t r = pullInto(to + got, n - got);
     if (r == 0) throw std::runtime_error("not enough data in stream");
     out.commit(r);
     got += r;
@@ -140,7 +153,8 @@ std::size_t Stream::readSome(char* buf, std::size_t n) {
 std::size_t Stream::readUpTo(Body& out, std::size_t n) {
   if (n == 0) return 0;
   dropPendingLf();
-  std::size_t got = take(out.prepare(std::min(n, buffered())), n);
+  const std::size_t first = std::min(n, buffered());
+  std::size_t got = first > 0 ? take(out.prepare(first), first) : 0;
   out.commit(got);
   while (got < n) {
     // Room grows geometrically (Body::prepare) with what has come, never by n

@@ -9,8 +9,9 @@
 // further calls. Bytes beyond the response stay in the buffer for the next
 // read, so a held connection's next exchange starts right after the last
 // response, and idle() counts them as stray bytes. A body longer than what is
-// buffered is received straight into its own storage (see Body), asking for
-// no more than the body still lacks.
+// buffered is received straight into its own storage (see Body); what comes
+// after its last byte goes into the buffer by the same receive where the
+// stream can split one (receiveTwo).
 #ifndef ORVANE_HTTP_STREAM_H_
 #define ORVANE_HTTP_STREAM_H_
 
@@ -101,12 +102,21 @@ class Stream {
   // failure (reset, time-out, interruption) throws with its description.
   virtual std::size_t receive(char* buf, std::size_t n) = 0;
 
+  // receive, filling `a` first and taking what follows into `b`: the end of
+  // a body and the bytes after it (the next chunk's size line and data, or
+  // the next response) in one call. Returns the total; by default it fills
+  // `a` alone, as receive(a, na).
+  virtual std::size_t receiveTwo(char* a, std::size_t na, char* /*b*/, std::size_t /*nb*/) {
+    return receive(a, na);
+  }
+
   // True when `receive` would return without waiting (bytes, end or error).
   virtual bool readable() = 0;
 
  private:
   std::size_t buffered() const { return end_ - begin_; }
   std::size_t pull(char* buf, std::size_t n);
+  std::size_t pullInto(char* to, std::size_t n);
   bool fill();
   void dropPendingLf();
   std::size_t take(char* to, std::size_t n);
