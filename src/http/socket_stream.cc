@@ -428,10 +428,15 @@ std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size
   nb = b ? cap(nb) : 0;
   // Right after a request the answer has hardly ever arrived yet: wait first
   // rather than spend a receive on "would block". Later in a response the
-  // next bytes are usually there already (the sender is ahead), so the
-  // receive comes first and a wait only after "would block".
+  // receive comes first, as long as the next bytes were there each time (a
+  // sender that is ahead, say a file sent by sendfile); once one has found
+  // the socket empty, after a receive that emptied it the wait comes first
+  // again (a sender that writes piece by piece), until a receive fills all
+  // it was given.
+  bool waited = false;
   if (drained_) {
     drained_ = false;
+    waited = true;
     waiter_->wait(sock_, false, context);
   }
   for (;;) {
@@ -455,11 +460,13 @@ std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size
 #endif
     if (r >= 0) {
       emptied_ = static_cast<std::size_t>(r) < na + nb;
+      drained_ = emptied_ && waited && r > 0;
       return static_cast<std::size_t>(r);
     }
     int e = lastError();
     if (interruptedCall(e)) continue;
     if (!wouldBlock(e)) throw ConnectionLost(std::string(context) + ": " + describe(e));
+    waited = true;
     waiter_->wait(sock_, false, context);
   }
 }

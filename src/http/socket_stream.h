@@ -144,7 +144,7 @@ class SocketStream : public Stream {
 
   std::intptr_t sock_;  // -1 once closed
   std::shared_ptr<Waiter> waiter_;
-  bool drained_ = false;  // a request went out: wait before the first receive
+  bool drained_ = false;  // wait before the next receive (see receiveTwo)
   bool emptied_ = false;  // the last receive emptied the socket
 };
 
