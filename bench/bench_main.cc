@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "compare.h"
 
@@ -19,8 +20,8 @@ std::vector<Comparison>& registry() {
 }
 }  // namespace
 
-int compare(std::string name, std::string orvane, std::string reference) {
-  registry().push_back({std::move(name), std::move(orvane), std::move(reference)});
+int compare(std::string name, std::string orvane, std::string reference, std::string goal) {
+  registry().push_back({std::move(name), std::move(orvane), std::move(reference), std::move(goal)});
   return 0;
 }
 
@@ -35,18 +36,21 @@ std::vector<Samples>& figureList() {
   static std::vector<Samples> all;
   return all;
 }
-void add(std::vector<Samples>& list, const std::string& name, double value,
-         const std::string& unit) {
+void add(std::vector<Samples>& list, const std::string& name, double value, const std::string& unit,
+         const std::string& goal) {
   auto it =
       std::find_if(list.begin(), list.end(), [&](const Samples& s) { return s.name == name; });
-  if (it == list.end()) it = list.insert(list.end(), Samples{name, unit, {}});
+  if (it == list.end()) it = list.insert(list.end(), Samples{name, unit, goal, {}});
   it->values.push_back(value);
 }
 }  // namespace
 
-void addRatio(const std::string& name, double ratio) { add(ratioList(), name, ratio, ""); }
-void addFigure(const std::string& name, double value, const std::string& unit) {
-  add(figureList(), name, value, unit);
+void addRatio(const std::string& name, double ratio, const std::string& goal) {
+  add(ratioList(), name, ratio, "", goal);
+}
+void addFigure(const std::string& name, double value, const std::string& unit,
+               const std::string& goal) {
+  add(figureList(), name, value, unit, goal);
 }
 const std::vector<Samples>& ratios() { return ratioList(); }
 const std::vector<Samples>& figures() { return figureList(); }
@@ -59,9 +63,18 @@ double median(std::vector<double> values) {
   return (values[mid] + *std::max_element(values.begin(), values.begin() + mid)) / 2;
 }
 
+double quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
 }  // namespace orvane::bench
 
 namespace {
+
+std::string goalText(const std::string& goal) { return goal.empty() ? "" : "  goal " + goal; }
 
 // The console reporter, also noting the real time per iteration of each run
 // (or of the mean of the repetitions, when only aggregates are reported).
@@ -107,14 +120,19 @@ int main(int argc, char** argv) {
   Reporter reporter(isatty(STDOUT_FILENO) ? Reporter::OO_ColorTabular : Reporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  using orvane::bench::median;
+  using orvane::bench::quantile;
   for (const auto& c : orvane::bench::comparisons()) {
     double a = reporter.seconds(c.orvane);
     double b = reporter.seconds(c.reference);
-    if (a > 0 && b > 0) std::printf("%s: ratio %.3f\n", c.name.c_str(), a / b);
+    if (a > 0 && b > 0)
+      std::printf("%s: ratio %.3f%s\n", c.name.c_str(), a / b, goalText(c.goal).c_str());
   }
   for (const auto& f : orvane::bench::figures())
-    std::printf("%s: %.1f %s\n", f.name.c_str(), orvane::bench::median(f.values), f.unit.c_str());
+    std::printf("%s: %.3g %s (%.3g-%.3g)%s\n", f.name.c_str(), median(f.values), f.unit.c_str(),
+                quantile(f.values, 0.25), quantile(f.values, 0.75), goalText(f.goal).c_str());
   for (const auto& r : orvane::bench::ratios())
-    std::printf("%s: ratio %.3f\n", r.name.c_str(), orvane::bench::median(r.values));
+    std::printf("%s: ratio %.3f (%.3f-%.3f)%s\n", r.name.c_str(), median(r.values),
+                quantile(r.values, 0.25), quantile(r.values, 0.75), goalText(r.goal).c_str());
   return 0;
 }

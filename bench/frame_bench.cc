@@ -1,6 +1,9 @@
 // One frame's drawing (fill, picture blit, title, blend, status) on an
 // 800 x 600 back buffer with SDL's dummy video driver, against copying three
-// frames' bytes with memcpy in the same run. Goal: under 4 times the copy.
+// frames' bytes with memcpy in the same run: from and to the same buffers each
+// time (hot: they stay in the caches, as the frame's own surfaces do) and
+// from and to a different set each time, out of sets larger than the
+// last-level cache together (cold). Goal: under 4 times the copy.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
@@ -77,10 +80,27 @@ void BM_CopyThreeFrames(benchmark::State& state) {
   }
 }
 
+void BM_CopyThreeFramesCold(benchmark::State& state) {
+  const size_t frame = 800 * 600 * 4, sets = 24;  // 138 MB each way
+  std::vector<char> from(sets * 3 * frame, 1), to(sets * 3 * frame);
+  size_t set = 0;
+  for (auto _ : state) {
+    std::memcpy(to.data() + set * 3 * frame, from.data() + set * 3 * frame, 3 * frame);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    set = (set + 1) % sets;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Frame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyThreeFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
-ORVANE_COMPARE("frame", "BM_Frame/real_time", "BM_CopyThreeFrames/real_time");
+BENCHMARK(BM_CopyThreeFramesCold)->UseRealTime()->Unit(benchmark::kMillisecond);
+// "frame" is the name this comparison has always had: against the hot copies.
+ORVANE_COMPARE("frame", "BM_Frame/real_time", "BM_CopyThreeFrames/real_time", "<= 4");
+ORVANE_COMPARE("frame vs hot copies", "BM_Frame/real_time", "BM_CopyThreeFrames/real_time", "<= 4");
+ORVANE_COMPARE("frame vs cold copies", "BM_Frame/real_time", "BM_CopyThreeFramesCold/real_time",
+               "<= 4");
 
 }  // namespace orvane

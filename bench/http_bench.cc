@@ -1,51 +1,42 @@
-// Http11 GET against libcurl, both fetching from the same nginx over loopback:
-// files of 2 KB, 1 MB and 50 MB, each over a new connection per request and
-// over one connection kept alive across requests.
+// Http11 GET against the practical limit and libcurl at its best, all fetching
+// from the same nginx over loopback: files of 2 KB, 64 KB, 1 MB and 50 MB,
+// each with Content-Length ("length") and chunked, each over a new
+// connection per request ("new") and over one connection kept alive ("kept").
+// The clients are in http_clients.h: raw (the reference of every case),
+// orvane, curl discard and curl sized.
 //
 // The server is a real nginx (scripts/bench starts it: one worker, sendfile,
-// nginx's default keep-alive and its ordinary response header) whose port
-// comes in ORVANE_BENCH_NGINX_PORT; without it these benchmarks are skipped.
-//
-// Clients. orvane: Http11 with close(true) (a new connection per request,
-// "Connection: close") or close(false) (the default: the connection is kept).
-// libcurl: one easy handle; for a new connection per request it sends
-// "Connection: close" too and has CURLOPT_FORBID_REUSE, so the exchanges on
-// the wire are the same; kept alive, the handle reuses its connection. Its
-// write callback appends to a std::string, as orvane keeps the body in
-// HttpResponse::messageBody ("curl string"); on 50 MB a second libcurl client
-// throws the body away ("curl discard"), the floor of what receiving costs.
+// nginx's default keep-alive and its ordinary response header; /chunked/
+// serves the same files through its SSI filter, which drops Content-Length,
+// so nginx sends them chunked) whose port comes in ORVANE_BENCH_NGINX_PORT;
+// without it these benchmarks are skipped.
 //
 // Interleaving. One benchmark per case. Every iteration is a round that makes
-// one request with each client, the order rotating from round to round (A B,
-// B A, ...; with three clients A B C, B C A, C A B), timed by hand: wall time
-// (CLOCK_MONOTONIC) and the process's CPU time (CLOCK_PROCESS_CPUTIME_ID;
-// nginx is another process, so this is the client's own work, in user space
-// and in the kernel on its behalf). Each round gives one ratio orvane /
-// libcurl of requests made next to each other, so a drift of the machine
-// (frequency, other load) reaches both sides of a ratio alike; the printed
-// ratio is the median over the rounds. The iteration time Google Benchmark
-// shows is the whole round.
+// one request with each client, the order rotating from round to round (A B
+// C D, B C D A, ...), timed by hand: wall time (CLOCK_MONOTONIC) and the
+// process's CPU time (CLOCK_PROCESS_CPUTIME_ID; nginx is another process, so
+// this is the client's own work, in user space and in the kernel on its
+// behalf). Each round gives one ratio orvane / raw and one orvane / curl sized
+// of requests made next to each other, so a drift of the machine (frequency,
+// other load) reaches both sides of a ratio alike; printed are the median
+// over the rounds and the spread of their middle half. The iteration time
+// Google Benchmark shows is the whole round.
 //
-// Peak memory (50 MB, new connection). Every request runs in a fresh process
-// of its own, the helper orvane_http_peak (http_peak.cc), so that neither
-// earlier requests nor memory the allocator kept from them (which a forked
-// child would inherit) change the figure: it makes its client, resets the
-// kernel's high-water mark of its resident set (writing 5 to
-// /proc/self/clear_refs), notes VmRSS, makes the request and reports VmHWM
-// minus that VmRSS: how far the request raised the resident memory at its
-// peak. The clients take turns as above; the ratio is the median of orvane /
-// curl string per round.
+// Peak memory (50 MB, new connection, both framings). Every request runs in
+// a fresh process of its own, the helper orvane_http_probe (http_probe.cc),
+// so that neither earlier requests nor memory the allocator kept from them
+// change the figure: how far the request raised the resident memory at its
+// peak. Under the system's transparent-huge-page mode and with huge pages
+// turned off for the helper (the mode "never"); the goal is the body + 1 MiB
+// and a tenth. scripts/bench counts the system calls per request with the
+// same helper under strace.
 //
 // Printed at the end (see compare.h), e.g.
-//   http 2KB: ratio <r>              wall time, new connection per request
-//   http 2KB cpu: ratio <r>          CPU time, new connection per request
-//   http 2KB reused wall: ratio <r>  kept alive
-//   http 2KB reused cpu: ratio <r>
-//   http 50MB cpu per MB vs curl discard: ratio <r>
-//   http 50MB peak memory: ratio <r>
-// and the median throughput of each client on 1 MB and 50 MB in MB/s
-// (MB = 2^20 bytes, as the file sizes), and on 50 MB its CPU time per MB and
-// its peak memory.
+//   http 2KB length new wall vs raw: ratio <r> (<q1>-<q3>)  goal <= 1.05
+//   http 2KB length new cpu vs raw: ratio <r> (<q1>-<q3>)   goal <= 1.10
+//   http 2KB length new wall vs curl sized: ratio <r> (<q1>-<q3>)  goal <= 1.00
+//   http 50MB chunked peak memory, thp never: <MB> MB (<q1>-<q3>)  goal <= 56.0
+// and each client's wall and CPU time per request.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <spawn.h>
@@ -53,7 +44,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,8 +63,9 @@ namespace {
 using bench::Client;
 using bench::CurlClient;
 using bench::OrvaneClient;
+using bench::RawClient;
 
-constexpr std::size_t kMB = std::size_t(1) << 20;
+constexpr std::size_t kKB = 1024, kMB = kKB * kKB;
 const char kNoServer[] =
     "ORVANE_BENCH_NGINX_PORT is not set: the HTTP benchmarks need the nginx that scripts/bench "
     "starts";
@@ -95,19 +89,28 @@ double seconds(clockid_t clock) {
 Instant now() { return {seconds(CLOCK_MONOTONIC), seconds(CLOCK_PROCESS_CPUTIME_ID)}; }
 
 struct Case {
-  const char* label;  // "2KB", "1MB", "50MB"
+  const char* label;  // "2KB", "64KB", "1MB", "50MB"
   std::size_t size;
+  bool chunked;
   bool reuse;
 };
 
-std::string path(const Case& c) { return std::string("/") + c.label + ".gif"; }
+std::string path(const Case& c) {
+  return std::string(c.chunked ? "/chunked/" : "/") + c.label + ".gif";
+}
 
-std::vector<std::unique_ptr<Client>> clients(const Case& c, int port, bool discarding) {
+std::string caseName(const Case& c) {
+  return std::string("http ") + c.label + (c.chunked ? " chunked" : " length") +
+         (c.reuse ? " kept" : " new");
+}
+
+// Index 0 is orvane, 1 raw, 2 curl sized, 3 curl discard.
+std::vector<std::unique_ptr<Client>> clients(const Case& c, int port) {
   std::vector<std::unique_ptr<Client>> all;
   all.push_back(std::make_unique<OrvaneClient>(port, path(c), c.reuse));
-  all.push_back(std::make_unique<CurlClient>(port, path(c), c.reuse, CurlClient::kString));
-  if (discarding)
-    all.push_back(std::make_unique<CurlClient>(port, path(c), c.reuse, CurlClient::kDiscard));
+  all.push_back(std::make_unique<RawClient>(port, path(c), c.reuse, c.chunked, c.size));
+  all.push_back(std::make_unique<CurlClient>(port, path(c), c.reuse, CurlClient::kSized));
+  all.push_back(std::make_unique<CurlClient>(port, path(c), c.reuse, CurlClient::kDiscard));
   return all;
 }
 
@@ -124,8 +127,7 @@ bool setUp(benchmark::State& state, int port) {
 void BM_HttpGet(benchmark::State& state, Case c) {
   const int port = serverPort();
   if (!setUp(state, port)) return;
-  const bool big = c.size >= 50 * kMB;
-  auto all = clients(c, port, big);
+  auto all = clients(c, port);
   for (auto& client : all)  // also opens the connections the reusing clients keep
     if (client->fetch() != c.size) {
       state.SkipWithError((client->name() + ": no " + path(c) + " of the expected size").c_str());
@@ -152,30 +154,18 @@ void BM_HttpGet(benchmark::State& state, Case c) {
     ++round;
   }
 
-  const std::string name = std::string("http ") + c.label;
-  const std::string wallName = c.reuse ? name + " reused wall" : name;
-  const std::string cpuName = name + (c.reuse ? " reused cpu" : " cpu");
-  const double mb = static_cast<double>(c.size) / kMB;
+  const std::string name = caseName(c);
   for (std::size_t r = 0; r < round; ++r) {
     const Instant& o = took[0][r];
-    if (!big) {
-      bench::addRatio(wallName, o.wall / took[1][r].wall);
-      bench::addRatio(cpuName, o.cpu / took[1][r].cpu);
-    } else {
-      // Against curl string under the same names as the smaller files; against
-      // curl discard as well.
-      const std::string stem = name + (c.reuse ? " reused" : "");
-      bench::addRatio(wallName, o.wall / took[1][r].wall);
-      bench::addRatio(stem + " wall vs curl discard", o.wall / took[2][r].wall);
-      bench::addRatio(stem + " cpu per MB vs curl string", o.cpu / took[1][r].cpu);
-      bench::addRatio(stem + " cpu per MB vs curl discard", o.cpu / took[2][r].cpu);
+    bench::addRatio(name + " wall vs raw", o.wall / took[1][r].wall, "<= 1.05");
+    bench::addRatio(name + " cpu vs raw", o.cpu / took[1][r].cpu, "<= 1.10");
+    bench::addRatio(name + " wall vs curl sized", o.wall / took[2][r].wall, "<= 1.00");
+    bench::addRatio(name + " cpu vs curl sized", o.cpu / took[2][r].cpu, "<= 1.00");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const std::string who = name + " " + all[i]->name();
+      bench::addFigure(who + " wall", 1e6 * took[i][r].wall, "us");
+      bench::addFigure(who + " cpu", 1e6 * took[i][r].cpu, "us");
     }
-    if (c.size >= kMB)
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::string who = name + (c.reuse ? " reused " : " ") + all[i]->name();
-        bench::addFigure(who + " throughput", mb / took[i][r].wall, "MB/s");
-        if (big) bench::addFigure(who + " cpu per MB", 1e3 * took[i][r].cpu / mb, "ms");
-      }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(round * all.size() * c.size));
 }
@@ -183,7 +173,7 @@ void BM_HttpGet(benchmark::State& state, Case c) {
 // Runs the helper for one request with client `kind` in a process of its
 // own; returns how far that request raised the resident memory at its peak,
 // in bytes, or -1 when the helper failed.
-long long peakGrowth(const std::string& kind, int port, const Case& c) {
+long long peakGrowth(const std::string& kind, int port, const Case& c, bool thp) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t fa;
@@ -191,12 +181,14 @@ long long peakGrowth(const std::string& kind, int port, const Case& c) {
   posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   posix_spawn_file_actions_addclose(&fa, fds[1]);
-  std::string program = ORVANE_HTTP_PEAK, portText = std::to_string(port), file = path(c),
-              size = std::to_string(c.size), client = kind;
-  char* argv[] = {program.data(), client.data(), portText.data(),
-                  file.data(),    size.data(),   nullptr};
+  std::string program = ORVANE_HTTP_PROBE, portText = std::to_string(port), file = path(c),
+              size = std::to_string(c.size), client = kind, one = "1", mode = "no-thp";
+  std::vector<char*> argv{program.data(), client.data(), portText.data(),
+                          file.data(),    size.data(),   one.data()};
+  if (!thp) argv.push_back(mode.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   std::string out;
@@ -209,19 +201,29 @@ long long peakGrowth(const std::string& kind, int port, const Case& c) {
   return std::atoll(out.c_str());
 }
 
-void BM_HttpPeakMemory(benchmark::State& state, Case c) {
+// The system-wide transparent-huge-page mode: the bracketed word of
+// /sys/kernel/mm/transparent_hugepage/enabled, or "unknown".
+std::string thpMode() {
+  std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  std::getline(f, line);
+  const auto a = line.find('['), b = line.find(']');
+  return a != std::string::npos && b > a ? line.substr(a + 1, b - a - 1) : "unknown";
+}
+
+void BM_HttpPeakMemory(benchmark::State& state, Case c, bool thp) {
   const int port = serverPort();
   if (!setUp(state, port)) return;
-  const std::vector<std::string> kinds{"orvane", "curl string", "curl discard"};
+  const std::vector<std::string> kinds{"orvane", "raw", "curl sized", "curl discard"};
   std::vector<std::vector<double>> grew(kinds.size());
   std::size_t round = 0;
   for (auto _ : state) {
     const Instant t0 = now();
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       const std::size_t i = (k + round) % kinds.size();
-      const long long g = peakGrowth(kinds[i], port, c);
+      const long long g = peakGrowth(kinds[i], port, c, thp);
       if (g < 0) {
-        state.SkipWithError((kinds[i] + ": no peak memory from " ORVANE_HTTP_PEAK).c_str());
+        state.SkipWithError((kinds[i] + ": no peak memory from " ORVANE_HTTP_PROBE).c_str());
         return;
       }
       grew[i].push_back(static_cast<double>(g));
@@ -229,35 +231,46 @@ void BM_HttpPeakMemory(benchmark::State& state, Case c) {
     state.SetIterationTime(now().wall - t0.wall);
     ++round;
   }
-  const std::string name = std::string("http ") + c.label;
-  for (std::size_t r = 0; r < round; ++r) {
-    bench::addRatio(name + " peak memory", grew[0][r] / grew[1][r]);
+  const std::string name = std::string("http ") + c.label + (c.chunked ? " chunked" : " length") +
+                           " peak memory, thp " + (thp ? thpMode() : "never");
+  char goal[32];
+  std::snprintf(goal, sizeof goal, "<= %.1f", (1.1 * static_cast<double>(c.size) + kMB) / kMB);
+  for (std::size_t r = 0; r < round; ++r)
     for (std::size_t i = 0; i < kinds.size(); ++i)
-      bench::addFigure(name + " " + kinds[i] + " peak memory", grew[i][r] / kMB, "MB");
-  }
+      bench::addFigure(name + " " + kinds[i], grew[i][r] / kMB, "MB", i == 0 ? goal : "");
 }
 
-// Rounds per case: each case takes one to a few seconds.
-BENCHMARK_CAPTURE(BM_HttpGet, 2KB, Case{"2KB", 2048, false})->UseManualTime()->Iterations(4000);
-BENCHMARK_CAPTURE(BM_HttpGet, 2KB_reused, Case{"2KB", 2048, true})
-    ->UseManualTime()
-    ->Iterations(10000);
-BENCHMARK_CAPTURE(BM_HttpGet, 1MB, Case{"1MB", kMB, false})->UseManualTime()->Iterations(1000);
-BENCHMARK_CAPTURE(BM_HttpGet, 1MB_reused, Case{"1MB", kMB, true})
-    ->UseManualTime()
-    ->Iterations(1000);
-BENCHMARK_CAPTURE(BM_HttpGet, 50MB, Case{"50MB", 50 * kMB, false})
-    ->UseManualTime()
-    ->Iterations(30)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HttpGet, 50MB_reused, Case{"50MB", 50 * kMB, true})
-    ->UseManualTime()
-    ->Iterations(30)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HttpPeakMemory, 50MB, Case{"50MB", 50 * kMB, false})
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond);
+// Rounds per case: each case takes about a second.
+void registerAll() {
+  const struct {
+    const char* label;
+    std::size_t size;
+    int rounds;
+  } sizes[] = {
+      {"2KB", 2 * kKB, 3000}, {"64KB", 64 * kKB, 2000}, {"1MB", kMB, 300}, {"50MB", 50 * kMB, 15}};
+  for (const auto& s : sizes)
+    for (bool chunked : {false, true})
+      for (bool reuse : {false, true}) {
+        const Case c{s.label, s.size, chunked, reuse};
+        std::string name = std::string("BM_HttpGet/") + s.label + (chunked ? "_chunked" : "") +
+                           (reuse ? "_kept" : "");
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), BM_HttpGet, c);
+        b->UseManualTime()->Iterations(s.rounds);
+        if (s.size >= kMB) b->Unit(benchmark::kMillisecond);
+      }
+  for (bool chunked : {false, true})
+    for (bool thp : {true, false}) {
+      const Case c{"50MB", 50 * kMB, chunked, false};
+      std::string name = std::string("BM_HttpPeakMemory/50MB") + (chunked ? "_chunked" : "") +
+                         (thp ? "_thp_" + thpMode() : "_thp_never");
+      benchmark::RegisterBenchmark(name.c_str(), BM_HttpPeakMemory, c, thp)
+          ->UseManualTime()
+          ->Iterations(8)
+          ->Unit(benchmark::kMillisecond);
+    }
+}
+
+[[maybe_unused]] const int registered = (registerAll(), 0);
 
 }  // namespace
 

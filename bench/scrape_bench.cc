@@ -90,9 +90,10 @@ void BM_MemchrOrdinaryPage(benchmark::State& state) {
 BENCHMARK(BM_MemchrOrdinaryPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 // "scrape 1MB" is the name this comparison has always had; "scrape vs memchr"
 // says what the reference is.
-ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time", "BM_MemchrOrdinaryPage/real_time");
+ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time", "BM_MemchrOrdinaryPage/real_time",
+               "<= 1.5");
 ORVANE_COMPARE("scrape vs memchr", "BM_ScrapeOrdinaryPage/real_time",
-               "BM_MemchrOrdinaryPage/real_time");
+               "BM_MemchrOrdinaryPage/real_time", "<= 1.5");
 
 void BM_ScrapeHostilePage(benchmark::State& state) {
   static const std::string page = hostilePage();
@@ -106,7 +107,7 @@ void BM_MemchrHostilePage(benchmark::State& state) {
 }
 BENCHMARK(BM_MemchrHostilePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 ORVANE_COMPARE("scrape hostile vs memchr", "BM_ScrapeHostilePage/real_time",
-               "BM_MemchrHostilePage/real_time");
+               "BM_MemchrHostilePage/real_time", "");
 
 }  // namespace
 

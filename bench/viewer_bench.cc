@@ -1,0 +1,192 @@
+// orvane_viewer_bench ORVANE PROBE PORT DRIVER RUNS: the viewer as a user
+// meets it, run RUNS times under DRIVER ("x11": the display in DISPLAY, or
+// "dummy": SDL's dummy driver) against the sample service on 127.0.0.1:PORT,
+// with the library PROBE (viewer_probe.cc) loaded into the program. Each run
+// starts the program and notes, on CLOCK_MONOTONIC:
+//   - exec to first picture: from just before posix_spawn to the first flip
+//     that put a picture on screen;
+//   - the key to the end: a key sent at a random point of the frame cycle
+//     (200 to 500 ms after the first picture: q in most runs, Escape and the
+//     close button in every fifth run each), to the moment waitpid reports
+//     the program's end;
+// and in the first run also the idle cost: the program's CPU time (utime and
+// stime of /proc/PID/stat) over 3 s once the fade has converged (2.5 s after
+// the first picture, with a picture interval far longer than the run), as a
+// share of one core.
+// Prints the median and the maximum of each, with its goal.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long nowNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// utime + stime of a process, in seconds.
+double cpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(f, stat);
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Run {
+  long long spawned = 0, picture = 0, key = 0, ended = 0;
+  long long flips = 0;
+  double idleCore = -1;
+};
+
+// Reads "<what> <value>" lines from fd until the program closes it.
+class Lines {
+ public:
+  explicit Lines(int fd) : fd_(fd) {}
+  // The next line, or "" at the end.
+  std::string next() {
+    for (;;) {
+      auto nl = buf_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        return line;
+      }
+      char chunk[256];
+      ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buf_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+  std::string buf_;
+};
+
+Run runOnce(const std::string& orvane, const std::string& probe, int port,
+            const std::string& driver, const std::string& key, int delayMs, bool idle) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    if (v.rfind("SDL_VIDEODRIVER=", 0) != 0 && v.rfind("LD_PRELOAD=", 0) != 0) env.push_back(v);
+  }
+  env.push_back("LD_PRELOAD=" + probe);
+  env.push_back("ORVANE_PROBE_FD=" + std::to_string(fds[1]));
+  env.push_back("ORVANE_PROBE_KEY=" + key);
+  env.push_back("ORVANE_PROBE_DELAY_MS=" + std::to_string(idle ? 6000 : delayMs));
+  if (driver == "dummy") env.push_back("SDL_VIDEODRIVER=dummy");
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string service = "127.0.0.1:" + std::to_string(port), program = orvane;
+  char serviceOpt[] = "--service", intervalOpt[] = "--interval", interval[] = "3600";
+  char* argv[] = {program.data(), serviceOpt, service.data(), intervalOpt, interval, nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  Run r;
+  pid_t pid = -1;
+  r.spawned = nowNs();
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, envp.data()) != 0) std::exit(1);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  Lines lines(fds[0]);
+  std::thread idleMeter;
+  for (std::string line; !(line = lines.next()).empty();) {
+    long long v = std::atoll(line.c_str() + line.find(' ') + 1);
+    if (line.rfind("picture ", 0) == 0) {
+      r.picture = v;
+      if (idle)
+        idleMeter = std::thread([&r, pid] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+          const double c0 = cpuSeconds(pid);
+          std::this_thread::sleep_for(std::chrono::seconds(3));
+          r.idleCore = (cpuSeconds(pid) - c0) / 3.0;
+        });
+    } else if (line.rfind("key ", 0) == 0) {
+      r.key = v;
+    } else if (line.rfind("flips ", 0) == 0) {
+      r.flips = v;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.ended = nowNs();
+  if (idleMeter.joinable()) idleMeter.join();
+  close(fds[0]);
+  return r;
+}
+
+double ms(long long ns) { return static_cast<double>(ns) / 1e6; }
+
+void print(const std::string& name, std::vector<double> v, const char* goal) {
+  if (v.empty()) {
+    std::printf("%s: no samples\n", name.c_str());
+    return;
+  }
+  std::sort(v.begin(), v.end());
+  std::printf("%s: median %.1f ms, max %.1f ms (%zu runs)%s%s\n", name.c_str(), v[v.size() / 2],
+              v.back(), v.size(), *goal ? "  goal " : "", goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s ORVANE PROBE PORT DRIVER RUNS\n", argv[0]);
+    return 2;
+  }
+  const std::string orvane = argv[1], probe = argv[2], driver = argv[4];
+  const int port = std::atoi(argv[3]), runs = std::atoi(argv[5]);
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delay(200, 500);
+  std::vector<double> toPicture, q, escape, close;
+  Run idle = runOnce(orvane, probe, port, driver, "q", 0, true);
+  if (idle.picture) toPicture.push_back(ms(idle.picture - idle.spawned));
+  for (int i = 0; i < runs; ++i) {
+    const char* key = i % 5 == 3 ? "Escape" : i % 5 == 4 ? "close" : "q";
+    Run r = runOnce(orvane, probe, port, driver, key, delay(random), false);
+    if (!r.picture || !r.key) {
+      std::fprintf(stderr, "run %d: no picture or no key\n", i);
+      continue;
+    }
+    toPicture.push_back(ms(r.picture - r.spawned));
+    (key[0] == 'q' ? q : key[0] == 'E' ? escape : close).push_back(ms(r.ended - r.key));
+  }
+  const std::string v = "viewer " + driver;
+  print(v + " exec to first picture", toPicture, "");
+  print(v + " q to exit", q, "max <= 20 ms");
+  print(v + " Escape to exit", escape, "max <= 20 ms");
+  print(v + " close button to exit", close, "max <= 20 ms");
+  std::printf("%s idle: %.2f%% of a core once the fade has converged  goal <= 0.1%%\n", v.c_str(),
+              100 * idle.idleCore);
+  return 0;
+}
