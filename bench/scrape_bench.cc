@@ -1,9 +1,18 @@
-// Scraping speed over 1 MB list pages: a page of ordinary list markup, and a
-// hostile one made of unterminated alt values and near-miss tags. The
+// Scraping speed over 1 MB list pages: a page of realistic list markup, and
+// a hostile one made of unterminated alt values and near-miss tags. The
 // reference is the least any scraper has to do: one pass of memchr over the
 // same page finding each '<' and counting the "<img" tags among them.
+//
+// The ratios come from pairs timed in turns (see interleaved below).
+//
+// The realistic page is what a list page of the service carries: a head with
+// a style sheet, script files and an inline script (comparisons and markup in
+// strings: '<' that opens no tag), a header with a logo, then per entry the
+// poster's icon and name, each a link, the picture's link with the picture,
+// and a line of date, star and comment links.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -18,15 +27,33 @@ const char kHost[] = "serif.example.com";
 constexpr size_t kPageBytes = 1 << 20;
 
 std::string ordinaryPage() {
-  std::string s = "<html><body><ul class=\"seriflist\">\n";
+  std::string s =
+      "<!DOCTYPE html>\n<html lang=\"ja\"><head>\n<meta charset=\"utf-8\">\n"
+      "<title>Hatena Serif</title>\n"
+      "<link rel=\"stylesheet\" href=\"http://serif.example.com/css/serif.css\">\n"
+      "<script src=\"http://serif.example.com/js/jquery.min.js\"></script>\n"
+      "<script src=\"http://serif.example.com/js/serif.js\"></script>\n<script>\n";
+  for (int i = 0; i < 120; ++i)
+    s += "  function star" + std::to_string(i) +
+         "(e, n) { for (var k = 0; k < n; k++) { if (e.length < k || k << 1 > n) "
+         "return '<span class=\"star\">' + k + '</span>'; } return ''; }\n";
+  s += "</script>\n</head>\n<body>\n<div id=\"header\"><a href=\"http://serif.example.com/\">"
+       "<img src=\"http://serif.example.com/images/logo.gif\" alt=\"Hatena Serif\" width=\"200\" "
+       "height=\"40\"></a></div>\n<ul class=\"seriflist\">\n";
   for (int i = 0; s.size() < kPageBytes; ++i) {
-    s += "<li class=\"serif\"><a href=\"http://serif.example.com/images/cache/u" +
-         std::to_string(i) + "/\"><img alt=\"今日のひとこと " + std::to_string(i) +
-         " - Hatena Serif\" src=\"http://serif.example.com/images/cache/u" + std::to_string(i) +
-         "/20240101/a1b2.gif\" width=\"320\" height=\"200\"></a>\n<span class=\"user\"><img "
-         "src=\"/icon.gif\" "
-         "alt=\"u\"> user</span><p>Lorem ipsum dolor sit amet, consectetur adipiscing "
-         "elit.</p></li>\n";
+    const std::string u = "u" + std::to_string(i % 97), n = std::to_string(i);
+    s += "<li class=\"serif\">\n<div class=\"user\"><a href=\"http://serif.example.com/" + u +
+         "/\"><img class=\"icon\" src=\"http://serif.example.com/users/" + u +
+         "/profile_s.gif\" alt=\"" + u + "\" width=\"16\" height=\"16\"></a> <a href=\"" +
+         "http://serif.example.com/" + u + "/\">" + u +
+         "</a></div>\n<a href=\"http://serif.example.com/" + u + "/20240101/a" + n +
+         "\"><img alt=\"今日のひとこと " + n +
+         " - Hatena Serif\" src=\"http://serif.example.com/images/cache/" + u + "/20240101/a" + n +
+         ".gif\" width=\"320\" height=\"200\"></a>\n<div class=\"info\"><span "
+         "class=\"date\">2024-01-01 12:34</span> <a class=\"star\" "
+         "href=\"http://serif.example.com/" +
+         u + "/20240101/a" + n + "#star\">&#9733;</a> <a href=\"http://serif.example.com/" + u +
+         "/20240101/a" + n + "#comments\">comments (2)</a></div>\n</li>\n";
   }
   s.resize(kPageBytes);
   return s;
@@ -88,13 +115,6 @@ void BM_MemchrOrdinaryPage(benchmark::State& state) {
   memchrBench(state, page);
 }
 BENCHMARK(BM_MemchrOrdinaryPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-// "scrape 1MB" is the name this comparison has always had; "scrape vs memchr"
-// says what the reference is.
-ORVANE_COMPARE("scrape 1MB", "BM_ScrapeOrdinaryPage/real_time", "BM_MemchrOrdinaryPage/real_time",
-               "<= 1.5");
-ORVANE_COMPARE("scrape vs memchr", "BM_ScrapeOrdinaryPage/real_time",
-               "BM_MemchrOrdinaryPage/real_time", "<= 1.5");
-
 void BM_ScrapeHostilePage(benchmark::State& state) {
   static const std::string page = hostilePage();
   scrapeBench(state, page);
@@ -106,8 +126,38 @@ void BM_MemchrHostilePage(benchmark::State& state) {
   memchrBench(state, page);
 }
 BENCHMARK(BM_MemchrHostilePage)->Unit(benchmark::kMillisecond)->UseRealTime();
-ORVANE_COMPARE("scrape hostile vs memchr", "BM_ScrapeHostilePage/real_time",
-               "BM_MemchrHostilePage/real_time", "");
+// The ratios: scrape and memchr pass in turns, timed by hand, one ratio per
+// pair, so that a drift of the machine reaches both sides of a ratio alike.
+void interleaved(benchmark::State& state, const std::string& page, const std::string& name,
+                 const std::string& goal) {
+  const Scraper s(kHost);
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto got = s.scrape(page);
+    benchmark::DoNotOptimize(got);
+    got.clear();
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(countImgTags(page));
+    const auto t2 = Clock::now();
+    bench::addRatio(name,
+                    std::chrono::duration<double>(t1 - t0).count() /
+                        std::chrono::duration<double>(t2 - t1).count(),
+                    goal);
+  }
+}
+
+void BM_ScrapeVsMemchr(benchmark::State& state) {
+  static const std::string page = ordinaryPage();
+  interleaved(state, page, "scrape vs memchr", "<= 1.5");
+}
+BENCHMARK(BM_ScrapeVsMemchr)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+void BM_ScrapeHostileVsMemchr(benchmark::State& state) {
+  static const std::string page = hostilePage();
+  interleaved(state, page, "scrape hostile vs memchr", "");
+}
+BENCHMARK(BM_ScrapeHostileVsMemchr)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 }  // namespace
 
