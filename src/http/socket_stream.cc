@@ -364,26 +364,39 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
   int on = 1;
   setsockopt(guard.s, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
 #endif
+  bool pending = false;
   if (::connect(guard.s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     int e = lastError();
     if (!connecting(e)) throw std::runtime_error(context + ": " + describe(e));
-    // Writable without an error condition: connected. Only a failure needs
-    // the socket's error asked for.
-    const short ready = waiter->wait(static_cast<std::intptr_t>(guard.s), true, context);
-    if ((ready & (POLLERR | POLLHUP)) || !(ready & POLLOUT)) {
-      int err = 0;
-      socklen_t len = sizeof err;
-      if (getsockopt(guard.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
-        err = lastError();
-      if (err == 0) err = kRefused;
-      throw std::runtime_error(context + ": " + describe(err));
-    }
+    pending = true;
   }
   if (waiter->interrupted()) throw std::runtime_error(context + ": interrupted");
   std::unique_ptr<SocketStream> stream(
       new SocketStream(static_cast<std::intptr_t>(guard.s), std::move(waiter)));
   guard.s = kNoSocket;
+  if (pending) {
+    stream->connectContext_ = context;
+#ifdef _WIN32
+    stream->finishConnect();  // a send before the end of the handshake fails there
+#endif
+  }
   return stream;
+}
+
+void SocketStream::finishConnect() {
+  const std::string context = std::move(connectContext_);
+  connectContext_.clear();
+  // Writable without an error condition: connected. Only a failure needs the
+  // socket's error asked for.
+  const short ready = waiter_->wait(sock_, true, context);
+  if ((ready & (POLLERR | POLLHUP)) || !(ready & POLLOUT)) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(toSocket(sock_), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0)
+      err = lastError();
+    if (err == 0) err = kRefused;
+    throw std::runtime_error(context + ": " + describe(err));
+  }
 }
 
 SocketStream::~SocketStream() { close(); }
@@ -398,15 +411,24 @@ void SocketStream::write(std::string_view bytes) {
   const std::string_view context = "unable to write to stream";
   if (sock_ == -1) throw ConnectionLost(std::string(context));
   while (!bytes.empty()) {
-    waiter_->checkGoing(context);
+    waiter_->checkGoing(connectContext_.empty() ? context : connectContext_);
     int n = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
     auto r = ::send(toSocket(sock_), bytes.data(), n, kSendFlags);
     if (r > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(r));
+      connectContext_.clear();
       continue;
     }
     int e = r < 0 ? lastError() : 0;
     if (r < 0 && interruptedCall(e)) continue;
+    if (!connectContext_.empty()) {
+      // Still connecting, or the connection failed: that is connect's to say.
+      if (r < 0 && wouldBlock(e)) {
+        finishConnect();
+        continue;
+      }
+      throw std::runtime_error(connectContext_ + ": " + describe(r < 0 ? e : kRefused));
+    }
     if (r < 0 && wouldBlock(e)) {
       waiter_->wait(sock_, true, context);
       continue;
@@ -423,6 +445,7 @@ std::size_t SocketStream::receive(char* buf, std::size_t n) {
 std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size_t nb) {
   const std::string_view context = "unable to read from stream";
   if (sock_ == -1) return 0;
+  if (!connectContext_.empty()) finishConnect();
   const auto cap = [](std::size_t k) { return std::min<std::size_t>(k, 1 << 30); };
   na = cap(na);
   nb = b ? cap(nb) : 0;

@@ -108,6 +108,9 @@ class SocketStream : public Stream {
   // ("Unable to resolve host '<host>': interrupted" / ": timed out after <n>
   // ms", the deadline), so a resolver that takes long holds up neither
   // interrupt() nor the bounds; a lookup left behind finishes on its own.
+  // On POSIX a connect still under way when this returns is finished by the
+  // first write (or receive): the "Unable to connect socket ..." failures and
+  // its time-out and interruption then come from there.
   static std::unique_ptr<SocketStream> connect(const std::string& host, int port,
                                                std::shared_ptr<Waiter> waiter);
 
@@ -144,6 +147,15 @@ class SocketStream : public Stream {
 
   std::intptr_t sock_;  // -1 once closed
   std::shared_ptr<Waiter> waiter_;
+  // Waits for the end of a connect that was under way and throws connect's
+  // failure texts.
+  void finishConnect();
+
+  // While a connect is under way: its failure texts' beginning. The first
+  // send goes without waiting for the end of the handshake (on loopback it
+  // has ended by then): only a send that would block waits for it, and a
+  // failed connection fails that send with connect's text.
+  std::string connectContext_;
   bool drained_ = false;  // wait before the next receive (see receiveTwo)
   bool emptied_ = false;  // the last receive emptied the socket
 };
