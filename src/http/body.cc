@@ -11,43 +11,54 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace orvane {
 
 namespace {
 
-// From this size on a body asks for huge pages where the system gives them on
-// request (Linux, transparent huge pages in "madvise" mode): a 50 MB body
-// then costs 25 page faults instead of 12,800, which on loopback is most of
-// the time it takes to receive it.
-constexpr std::size_t kHugeFrom = 4 << 20;
+#if defined(__linux__)
 
-// A block this large is a mapping of its own (glibc's allocator maps blocks
-// from 128 KiB up, and from 32 MiB up whatever it has learnt), with the
-// allocator's header in its first page. The hint covers the whole mapping,
-// header page to last page: a hint on part of it would split the mapping in
-// two, and realloc could then no longer move or grow it by remapping its
-// pages (mremap fails with EFAULT on a range that spans two mappings), but
-// would allocate, copy and free at every growth step.
-void preferHugePages([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-  if (n < kHugeFrom) return;
-  const std::uintptr_t page = 4096;
-  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + malloc_usable_size(p);
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure is fine
+// From this size on a body lives in a mapping of its own, aligned to the
+// 2 MiB of a huge page and covered by the hint for them (transparent huge
+// pages in "madvise" mode): a 50 MB body then costs 25 page faults instead
+// of 12,800, which on loopback is much of the time it takes to receive it.
+constexpr std::size_t kMapFrom = 4 << 20;
+constexpr std::size_t kHuge = 2 << 20;
+// The address space a body of unknown length takes at once when it reaches
+// kMapFrom: its pages are made only as they are written, so it grows to this
+// without a move, a copy or pages of the wrong size; beyond it, a mapping
+// twice as large takes the bytes.
+constexpr std::size_t kReserve = 64 << 20;
+
+std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// `len` (a multiple of kHuge) bytes of address space starting on a kHuge
+// boundary, or null.
+char* mapAligned(std::size_t len) {
+  const std::size_t span = len + kHuge;
+  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  char* const begin = static_cast<char*>(p);
+  char* const at = begin + (roundUp(reinterpret_cast<std::uintptr_t>(begin), kHuge) -
+                            reinterpret_cast<std::uintptr_t>(begin));
+  if (at > begin) munmap(begin, static_cast<std::size_t>(at - begin));
+  if (begin + span > at + len) munmap(at + len, static_cast<std::size_t>(begin + span - at - len));
+#if defined(MADV_HUGEPAGE)
+  madvise(at, len, MADV_HUGEPAGE);  // a hint: failure is fine
 #endif
+  return at;
 }
+
+#endif
 
 }  // namespace
 
 Body::Body(Body&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
 
 Body& Body::operator=(const Body& other) {
   if (this != &other) *this = other.view();
@@ -56,10 +67,11 @@ Body& Body::operator=(const Body& other) {
 
 Body& Body::operator=(Body&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
+    release();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
 }
@@ -70,16 +82,48 @@ Body& Body::operator=(std::string_view s) {
   return *this;
 }
 
-Body::~Body() { std::free(data_); }
+Body::~Body() { release(); }
+
+void Body::release() noexcept {
+#if defined(__linux__)
+  if (mapped_) {
+    munmap(data_, mapped_);
+    data_ = nullptr;
+    mapped_ = 0;
+    return;
+  }
+#endif
+  std::free(data_);
+  data_ = nullptr;
+}
 
 void Body::reallocate(std::size_t capacity) {
+#if defined(__linux__)
+  if (mapped_ && capacity <= mapped_) {  // within the mapping: nothing to do
+    capacity_ = capacity;
+    return;
+  }
+  if (capacity >= kMapFrom || mapped_) {
+    // Exactly the size asked for when the body is empty (an announced
+    // length), else room to grow in; twice the old mapping beyond it.
+    std::size_t len = roundUp(capacity, kHuge);
+    if (size_ > 0) len = std::max({len, kReserve, 2 * mapped_});
+    char* p = mapAligned(len);
+    if (!p) throw std::bad_alloc();
+    if (size_ > 0) std::memcpy(p, data_, size_);
+    release();
+    data_ = p;
+    mapped_ = len;
+    capacity_ = capacity;
+    return;
+  }
+#endif
   // realloc, not new[] and a copy: a large block changes size by remapping
-  // its pages, so growing a 50 MB body costs neither a copy nor twice the memory.
+  // its pages, so growing a body costs neither a copy nor twice the memory.
   void* p = std::realloc(data_, capacity);
   if (!p) throw std::bad_alloc();
   data_ = static_cast<char*>(p);
   capacity_ = capacity;
-  preferHugePages(data_, capacity_);
 }
 
 char* Body::prepare(std::size_t n) {
@@ -106,15 +150,22 @@ void Body::append(const char* p, std::size_t n) {
 }
 
 void Body::shrinkToFit() {
-  if (capacity_ - size_ > capacity_ / 8) {
-    if (size_ == 0) {
-      std::free(data_);
-      data_ = nullptr;
-      capacity_ = 0;
-    } else {
-      reallocate(size_);
-    }
+  if (capacity_ - size_ <= capacity_ / 8) return;
+  if (size_ == 0) {
+    release();
+    capacity_ = 0;
+    return;
   }
+#if defined(__linux__)
+  if (mapped_) {  // the pages beyond the last one in use go back
+    const std::size_t keep = roundUp(size_, 4096);
+    if (keep < mapped_) munmap(data_ + keep, mapped_ - keep);
+    mapped_ = std::min(mapped_, keep);
+    capacity_ = size_;
+    return;
+  }
+#endif
+  reallocate(size_);
 }
 
 std::ostream& operator<<(std::ostream& os, const Body& b) { return os << b.view(); }

@@ -5,8 +5,10 @@
 // writing its new bytes first. The stream receives straight into the room
 // that prepare() gives, so a body announced by Content-Length is allocated
 // once, at its exact size, and every byte of it is written once, by the
-// receive; a body of unknown length grows by realloc, which on Linux moves
-// large blocks by remapping pages instead of copying them.
+// receive; a body of unknown length grows geometrically. On Linux a body of
+// 4 MiB and more lives in a mapping of its own, aligned for huge pages; one
+// of unknown length takes 64 MiB of address space at once and grows within
+// it without a move (pages are made only as they are written).
 #ifndef ORVANE_HTTP_BODY_H_
 #define ORVANE_HTTP_BODY_H_
 
@@ -93,10 +95,12 @@ class Body {
 
  private:
   void reallocate(std::size_t capacity);
+  void release() noexcept;  // frees or unmaps the storage; data_ null after
 
-  char* data_ = nullptr;  // malloc'd, or null
+  char* data_ = nullptr;  // malloc'd, mapped (mapped_ > 0), or null
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t mapped_ = 0;  // the mapping's length, 0 for malloc'd storage
 };
 
 }  // namespace orvane

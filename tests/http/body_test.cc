@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -72,6 +73,42 @@ TEST(BodyTest, PreparedRoomIsExactWhenEmptyAndGrowsGeometricallyAfter) {
   b.clear();
   b.shrinkToFit();
   EXPECT_EQ(b.capacity(), 0u);
+}
+
+// Large bodies take storage of another kind (body.h): every way of growing,
+// past the room first taken too, shrinking and growing again, moving and
+// copying keeps the bytes.
+TEST(BodyTest, LargeBodiesKeepTheirBytesThroughEveryChange) {
+  const std::size_t mb = std::size_t(1) << 20;
+  std::string piece(mb, '\0');
+  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i * 7 + i / 4096);
+  auto holds = [&](const Body& b, std::size_t pieces, std::size_t extra) {
+    if (b.size() != pieces * mb + extra) return false;
+    for (std::size_t k = 0; k < pieces; ++k)
+      if (std::memcmp(b.data() + k * mb, piece.data(), mb) != 0) return false;
+    return std::memcmp(b.data() + pieces * mb, piece.data(), extra) == 0;
+  };
+  Body grown;
+  for (int k = 0; k < 66; ++k) grown.append(piece.data(), piece.size());  // past 64 MiB
+  EXPECT_TRUE(holds(grown, 66, 0));
+  grown.shrinkToFit();
+  EXPECT_EQ(grown.capacity(), grown.size());
+  grown.append(piece.data(), 1000);
+  EXPECT_TRUE(holds(grown, 66, 1000));
+  Body moved = std::move(grown);
+  EXPECT_TRUE(holds(moved, 66, 1000));
+  Body copied = moved;
+  moved = Body();
+  EXPECT_TRUE(holds(copied, 66, 1000));
+
+  Body announced;
+  char* p = announced.prepare(5 * mb);  // exact when empty
+  EXPECT_EQ(announced.capacity(), 5 * mb);
+  std::memcpy(p, piece.data(), 100);
+  announced.commit(100);
+  announced.shrinkToFit();  // to a page: then grown past it again
+  announced.append(piece.data() + 100, 20000);
+  EXPECT_TRUE(holds(announced, 0, 20100));
 }
 
 }  // namespace
