@@ -18,8 +18,8 @@
 //                 doubling, when it announces none), as a client keeping the
 //                 body must.
 //
-// The body storage of raw and curl sized gets the huge-page hint orvane's Body
-// gives a large block (hint() below), so that the figures compare receiving
+// The body storage of raw and curl sized asks for huge pages from 4 MiB on, as
+// orvane's Body does (hint() below), so that the figures compare receiving
 // and framing, not page faults.
 //
 // With a new connection per request every client sends "Connection: close"
@@ -49,7 +49,9 @@ namespace orvane {
 
 namespace bench {
 
-// As http/body.cc: from 4 MiB on, the whole mapping of a malloc'd block.
+// From 4 MiB on, the huge-page hint over the whole of a malloc'd block's own
+// mapping (glibc maps a block this large by itself; a hint on part of it
+// would split it, and realloc could no longer remap it).
 inline void hint(char* p, std::size_t n) {
   if (n < (4u << 20)) return;
   const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(4095);
