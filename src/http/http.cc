@@ -36,6 +36,12 @@ std::string Http::createCommonHeader() {
 
 std::unique_ptr<Stream> Http::connect() { return SocketStream::connect(host_, port_, waiter_); }
 
+std::unique_ptr<Stream> Http::open() {
+  std::unique_ptr<Stream> s = connect();
+  s->adoptBuffer(std::move(spare_));
+  return s;
+}
+
 HttpResponse Http::read(Stream& s) const {
   ResponseLimits limits;
   limits.maxLine = maxLine_.load(std::memory_order_relaxed);
@@ -47,10 +53,11 @@ HttpResponse Http::read(Stream& s) const {
 
 HttpResponse Http::exchangeOnce(const std::string& request) {
   Exchange exchange(*this);
-  std::unique_ptr<Stream> ss = connect();
+  std::unique_ptr<Stream> ss = open();
   ss->write(request);
   HttpResponse res = read(*ss);
   ss->close();
+  retire(*ss);
   return res;
 }
 

@@ -91,6 +91,12 @@ class Http {
   // Reads one response from `s` within the limits set now.
   HttpResponse read(Stream& s) const;
 
+  // connect(), the new stream reading through the buffer the client's last
+  // one left (Stream::releaseBuffer); retire() takes it from a stream that is
+  // done with. Requesting thread only.
+  std::unique_ptr<Stream> open();
+  void retire(Stream& s) { spare_ = s.releaseBuffer(); }
+
   // The deadline of one request counts from its construction to its end.
   class Exchange {
    public:
@@ -108,6 +114,7 @@ class Http {
 
  private:
   std::shared_ptr<Waiter> waiter_;
+  std::unique_ptr<char[]> spare_;  // the last connection's read buffer
   std::atomic<std::size_t> maxLine_{ResponseLimits().maxLine};
   std::atomic<std::size_t> maxHead_{ResponseLimits().maxHead};
   std::atomic<std::size_t> maxFields_{ResponseLimits().maxFields};

@@ -18,6 +18,7 @@ HttpResponse Http11::post_(const std::string& uri, const std::string& q) {
 void Http11::drop() {
   if (!ss_) return;
   ss_->close();
+  retire(*ss_);
   ss_.reset();
 }
 
@@ -34,7 +35,7 @@ HttpResponse Http11::exchange(const std::string& request, bool resendable) {
   Exchange deadline(*this);
   if (ss_ && !ss_->idle()) drop();  // closed by the server, or holding stray bytes
   const bool reused = ss_ != nullptr;
-  if (!ss_) ss_ = connect();
+  if (!ss_) ss_ = open();
   const std::size_t seen = ss_->bytesSeen();
   // A request that may go again, lost by a held connection before one byte
   // of its answer came.
@@ -53,7 +54,7 @@ HttpResponse Http11::exchange(const std::string& request, bool resendable) {
     throw;
   }
   drop();
-  ss_ = connect();
+  ss_ = open();
   try {
     return exchangeOn(*ss_, request);
   } catch (...) {

@@ -4,7 +4,8 @@
 // The read operations (line, exactly n, up to n, the rest) are written once,
 // here, over two primitives that each implementation supplies: `receive`,
 // which takes what has arrived, and `readable`. The stream keeps a buffer of
-// its own (16 KiB, made on the first read): one receive fills it, and the
+// its own (96 KiB, made on the first read or handed on from the client's
+// last connection): one receive fills it, and the
 // lines of a head, usually a small body too, are taken from it without
 // further calls. Bytes beyond the response stay in the buffer for the next
 // read, so a held connection's next exchange starts right after the last
@@ -93,8 +94,21 @@ class Stream {
   // Releases the underlying source. Idempotent; reads afterwards see the end.
   virtual void close() = 0;
 
-  // Size of the read buffer.
-  static constexpr std::size_t kBufferSize = 16 * 1024;
+  // Size of the read buffer: a picture of tens of KiB and its head come in
+  // one receive.
+  static constexpr std::size_t kBufferSize = 96 * 1024;
+
+  // The read buffer, for the next stream of the same client, so that a client
+  // allocates it once for all its connections: taken from a stream that
+  // carries no further exchange (what it still held is dropped), and given
+  // to one that has none yet (a null one is ignored).
+  std::unique_ptr<char[]> releaseBuffer() {
+    begin_ = end_ = 0;
+    return std::move(buf_);
+  }
+  void adoptBuffer(std::unique_ptr<char[]> b) {
+    if (!buf_ && b) buf_ = std::move(b);
+  }
 
  protected:
   // Waits until at least one byte has arrived or the stream has ended, then

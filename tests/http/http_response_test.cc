@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -388,7 +389,7 @@ TEST(HttpResponseTest, ABodyOfUnknownLengthGrowsWithTheBytesThatCame) {
   unbounded.maxBody = static_cast<std::size_t>(-1);
   MemoryStream small("HTTP/1.1 200 OK\r\n\r\n0123456789");
   EXPECT_EQ(HttpResponse(small, unbounded).messageBody.capacity(), 10u);
-  EXPECT_LE(small.largestReceive(), 64u * 1024);
+  EXPECT_LE(small.largestReceive(), std::max<std::size_t>(64 * 1024, Stream::kBufferSize));
 
   const std::string body(3 << 20, 'b');
   for (const std::string& framing :
