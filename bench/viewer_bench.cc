@@ -9,11 +9,12 @@
 //     (200 to 500 ms after the first picture: q in most runs, Escape and the
 //     close button in every fifth run each), to the moment waitpid reports
 //     the program's end;
-// and in the first run also the idle cost: the program's CPU time (utime and
-// stime of /proc/PID/stat) over 3 s once the fade has converged (2.5 s after
+// and in the first run also the idle cost: the program's CPU time (all its
+// threads' schedstat) over 3 s once the fade has converged (5 s after
 // the first picture, with a picture interval far longer than the run), as a
 // share of one core.
 // Prints the median and the maximum of each, with its goal.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,7 +28,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,19 +42,22 @@ long long nowNs() {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// utime + stime of a process, in seconds.
+// The CPU time of all threads of a process, in seconds: the first field of
+// each /proc/PID/task/TID/schedstat (nanoseconds on a CPU), finer than the
+// clock ticks of /proc/PID/stat.
 double cpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(f, stat);
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(stat.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(tasks.c_str());
+  if (!d) return -1;
+  double ns = 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream f(tasks + "/" + e->d_name + "/schedstat");
+    double onCpu = 0;
+    if (f >> onCpu) ns += onCpu;
+  }
+  closedir(d);
+  return ns / 1e9;
 }
 
 struct Run {
@@ -100,7 +103,7 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
   env.push_back("LD_PRELOAD=" + probe);
   env.push_back("ORVANE_PROBE_FD=" + std::to_string(fds[1]));
   env.push_back("ORVANE_PROBE_KEY=" + key);
-  env.push_back("ORVANE_PROBE_DELAY_MS=" + std::to_string(idle ? 6000 : delayMs));
+  env.push_back("ORVANE_PROBE_DELAY_MS=" + std::to_string(idle ? 8500 : delayMs));
   if (driver == "dummy") env.push_back("SDL_VIDEODRIVER=dummy");
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());
@@ -126,7 +129,7 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
       r.picture = v;
       if (idle)
         idleMeter = std::thread([&r, pid] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+          std::this_thread::sleep_for(std::chrono::milliseconds(5000));
           const double c0 = cpuSeconds(pid);
           std::this_thread::sleep_for(std::chrono::seconds(3));
           r.idleCore = (cpuSeconds(pid) - c0) / 3.0;

@@ -86,6 +86,7 @@ uint32_t Serif::pass() {
 
 void Serif::failureBackOff() {
   failures = std::min(failures + 1, 16u);  // far past the longest wait; no overflow
+  notifyChange();
   failureBackOffEnd =
       clock.ticks() + std::min(kFailureBackOffFirst << (failures - 1), kFailureBackOffMax);
 }
@@ -144,6 +145,7 @@ Body Serif::http_get(const std::string& p, std::size_t maxBody) {
   console_(p);
   h->setMaxBodySize(maxBody);
   loading = clock.ticks();
+  notifyChange();
   // However the request ends, it is no longer under way.
   struct Done {
     std::atomic<uint32_t>& loading;
@@ -190,6 +192,7 @@ ImagePtr Serif::search() {
         emptyText = line;
       }
       error = clock.ticks();
+      notifyChange();
       return nullptr;
     }
     page = next;
@@ -227,29 +230,47 @@ ImagePtr Serif::get() {
   return cur;
 }
 
+void Serif::notifyChange() {
+  if (changeHook) changeHook();
+}
+
 ImagePtr Serif::swapCur(ImagePtr c) {
-  std::lock_guard<std::mutex> lock(curMu);
-  std::swap(cur, c);
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(curMu);
+    std::swap(cur, c);
+    changed = c != cur;
+  }
+  if (changed) notifyChange();
   return c;
 }
 
 void Serif::show(ImagePtr c) {
-  std::vector<ImagePtr> dropped;  // released after the lock, at once or when their frame ends
-  std::lock_guard<std::mutex> lock(curMu);
-  if (shown.stepped()) {
-    shown.append(std::move(c));
-  } else {
-    shown.leave(std::move(cur));
-    cur = std::move(c);
+  bool changed = false;
+  {
+    std::vector<ImagePtr> dropped;  // released after the lock, at once or when their frame ends
+    std::lock_guard<std::mutex> lock(curMu);
+    if (shown.stepped()) {
+      shown.append(std::move(c));
+    } else {
+      changed = c != cur;
+      shown.leave(std::move(cur));
+      cur = std::move(c);
+    }
+    dropped = shown.takeDropped();
   }
-  dropped = shown.takeDropped();
+  if (changed) notifyChange();
 }
 
 bool Serif::stepForward() {
-  std::vector<ImagePtr> dropped;
-  std::lock_guard<std::mutex> lock(curMu);
-  bool stepped = shown.forward(cur);
-  dropped = shown.takeDropped();
+  bool stepped;
+  {
+    std::vector<ImagePtr> dropped;
+    std::lock_guard<std::mutex> lock(curMu);
+    stepped = shown.forward(cur);
+    dropped = shown.takeDropped();
+  }
+  if (stepped) notifyChange();
   return stepped;
 }
 

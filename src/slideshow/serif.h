@@ -87,6 +87,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -160,6 +161,13 @@ class Serif : public Thread {
   // thread, before start().
   void setInterval(int32_t ms) { speed = ms; }
 
+  // Called on the fetcher thread right after each change that the display
+  // shows: another current picture, a request begun (status "LOADING"), a
+  // failure or an empty list page ("ERROR"). The display thread's wake-up, so
+  // that it draws at once and need not look by itself. Display thread,
+  // before start().
+  void setChangeHook(std::function<void()> hook) { changeHook = std::move(hook); }
+
   // Shows `m` as the status for the next 500 ms. Display thread only.
   virtual void setMsg(std::string m);
 
@@ -230,12 +238,16 @@ class Serif : public Thread {
   // is left. Either thread.
   bool stepForward();
 
+  // Calls the change hook, if any. Fetcher thread (and stepForward's caller).
+  void notifyChange();
+
   Clock& clock;
   std::unique_ptr<Http11> h;    // every request goes through it; fetcher only (but see end)
   int32_t page = 0;             // last list page that yielded pictures; fetcher only
   std::deque<ImagePtr> images;  // found and not yet shown, page order; fetcher only
   ImagePtr cur;                 // the current picture; guarded by curMu
   History shown;                // pictures shown before and stepped back over; guarded by curMu
+  std::function<void()> changeHook;  // set before start()
   std::mutex curMu;
   Event ended;                        // the end of the thread has been requested
   std::atomic<uint32_t> loading{0};   // clock time the request under way began; 0: none

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,6 +92,43 @@ int blendOnto(SDL_Surface* src, SDL_Surface* dst) {
   if (lockDst) SDL_UnlockSurface(dst);
   if (lockSrc) SDL_UnlockSurface(src);
   return 0;
+}
+
+int framesToSettle(const SDL_PixelFormat* format, Uint8 alpha) {
+  constexpr int kW = 8, kH = 2;  // the second row's pixels: the first's opposites
+  auto make = [&](bool bright) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(0, kW, kH, 32, format->Rmask, format->Gmask, format->Bmask, 0);
+    if (!s) return s;
+    for (int y = 0; y < kH; ++y) {
+      const Uint8 v = (y == 0) == bright ? 255 : 0;
+      SDL_Rect row = {0, static_cast<Sint16>(y), kW, 1};
+      SDL_FillRect(s, &row, SDL_MapRGB(s->format, v, v, v));
+    }
+    return s;
+  };
+  SDL_Surface* src = make(true);
+  SDL_Surface* dst = make(false);
+  int frames = -1;
+  if (src && dst && SDL_SetAlpha(src, SDL_SRCALPHA, alpha) == 0) {
+    std::vector<Uint8> before(static_cast<std::size_t>(dst->pitch) * kH);
+    for (frames = 0; frames < 1000; ++frames) {
+      SDL_LockSurface(dst);
+      std::memcpy(before.data(), dst->pixels, before.size());
+      SDL_UnlockSurface(dst);
+      if (blendOnto(src, dst) != 0) {
+        frames = -1;
+        break;
+      }
+      SDL_LockSurface(dst);
+      const bool same = std::memcmp(before.data(), dst->pixels, before.size()) == 0;
+      SDL_UnlockSurface(dst);
+      if (same) break;
+    }
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+  return frames;
 }
 
 }  // namespace orvane

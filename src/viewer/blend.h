@@ -24,6 +24,15 @@ namespace orvane {
 // neither may be locked by the caller. Same thread rules as SDL's video calls.
 int blendOnto(SDL_Surface* src, SDL_Surface* dst);
 
+// How many blends with per-surface `alpha` of one surface onto another, both
+// in `format` (32-bit RGB), it takes until a further blend changes no pixel,
+// whatever the two held at first: found by blending, through blendOnto, a
+// small surface of the channels' extremes onto one of the opposite ones until
+// nothing changes. The fade then has converged; it stops 8 levels short of a
+// brighter target, and reaches a darker one exactly. Returns -1 when the
+// surfaces cannot be made.
+int framesToSettle(const SDL_PixelFormat* format, Uint8 alpha);
+
 }  // namespace orvane
 
 #endif  // ORVANE_VIEWER_BLEND_H_

@@ -9,9 +9,11 @@
 #include "base/console.h"
 #include "slideshow/image.h"
 #include "viewer/options.h"
+#include "viewer/pacer.h"
 
 namespace orvane {
 
+class EventWait;
 class Serif;
 struct View;
 
@@ -20,10 +22,15 @@ struct Frame {
 
   View& view;    // the window (viewer.h)
   Serif& serif;  // the fetcher
-  // The picture the frame took with get() at its head, or null. Holding the
+  // The picture the loop last took with get(), or null. Holding the
   // reference keeps it whole for the frame's drawing and actions (image.h).
   ImagePtr im;
-  bool done = false;  // set by a quit; the loop ends after this frame's events
+  // When frames are drawn and when one may be left out (pacer.h).
+  FramePacer pacer;
+  // The wait between frames that events and new pictures end (event_wait.h);
+  // null: the loop waits in slices.
+  EventWait* events = nullptr;
+  bool done = false;  // set by a quit; the loop ends after this pass's events
   // The command line's: the service whose addresses c copies, the folder s
   // saves into.
   Options opts;

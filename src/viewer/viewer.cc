@@ -12,12 +12,14 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
 #include "slideshow/video_mode.h"
 #include "viewer/actions.h"
 #include "viewer/blend.h"
+#include "viewer/event_wait.h"
 #include "viewer/font.h"
 #include "viewer/icon.h"
 #include "viewer/keys.h"
@@ -39,8 +41,8 @@ constexpr int kFontSize = 30;
 constexpr int kTitleX = 15, kTitleY = 15;
 constexpr int kStatusRight = 200, kStatusBottom = 45;  // from the back buffer's far corner
 constexpr int kReasonSize = 16;
-constexpr int kReasonX = 15;  // and as much room on the right
-constexpr Uint32 kFramePause = 100;
+constexpr int kReasonX = 15;        // and as much room on the right
+constexpr Uint32 kIdleWait = 1000;  // ms, once nothing is left to draw
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -164,6 +166,10 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
         break;
       case SDL_KEYDOWN:
         pressKey(f, ev.key.keysym.sym);
+        f.pacer.changed();  // its action shows in a frame drawn at once
+        break;
+      case SDL_VIDEOEXPOSE:
+        f.pacer.changed();  // the window was uncovered: draw it again
         break;
       case SDL_SYSWMEVENT:
 #ifndef _WIN32
@@ -180,10 +186,30 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
 }
 
 void runFrame(Frame& f, const ViewerHooks& hooks) {
-  f.im = f.serif.get();
-  drawGuarded(f);
-  SDL_Flip(f.view.dpy);
-  SDL_Delay(kFramePause);
+  ImagePtr im = f.serif.get();
+  if (im != f.im) {
+    f.im = std::move(im);
+    f.pacer.changed();
+  }
+  const Uint32 now = SDL_GetTicks();
+  if (f.pacer.due(now)) {
+    const bool status = !f.serif.status().empty();
+    const bool draw = f.pacer.mustDraw(status);
+    if (draw) {
+      drawGuarded(f);
+      SDL_Flip(f.view.dpy);
+    }
+    f.pacer.frameDone(now, draw, status);
+  }
+  if (f.events && f.events->blocks()) {
+    // Asleep until the next frame is due, unless an event or the fetcher
+    // (a new picture, a request begun, a failure) wakes the loop first; once
+    // frames are left out, until one of them does (the limit is a safety net).
+    const Uint32 wait = f.pacer.idle() ? kIdleWait : f.pacer.untilDue(SDL_GetTicks());
+    if (wait) f.events->wait(wait);
+  } else if (Uint32 wait = f.pacer.wait(SDL_GetTicks())) {
+    SDL_Delay(wait);
+  }
   handleEvents(f, hooks);
 }
 
@@ -240,11 +266,17 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   openFonts(view);
 
   {
+    // Before the fetcher, so that it outlives the fetcher's thread, which wakes it.
+    EventWait events;
     Serif serif(sdlClock(), opts.host, opts.port);
     serif.setInterval(opts.interval * 1000);
+    serif.setChangeHook([&events] { events.wake(); });
     serif.start();
     Frame f{view, serif};
     f.opts = opts;
+    f.events = &events;
+    const int settle = framesToSettle(view.dpy->format, kBlendAlpha);
+    if (settle >= 0) f.pacer = FramePacer(settle);
     while (!f.done) runFrame(f, hooks);
     f.im.reset();
     serif.end();

@@ -4,8 +4,12 @@
 // one guard, draw it centred with its title into the back buffer, blend the
 // back buffer onto the display surface (it carries per-surface alpha 30, so a
 // new picture fades in over some frames) and draw the status text on top in
-// red; present; pause 100 ms; then handle every pending event, keys through
-// the table in keys.h. Everything here runs on the display thread.
+// red; present. Frames come every 100 ms; between them the loop handles every
+// pending event (keys through the table in keys.h) and looks for a new
+// picture every few milliseconds, and a new picture, a key or an uncovered
+// window has a frame drawn at once. Once the fade has converged and no status
+// text shows, a frame is left out: nothing on screen would change (pacer.h).
+// Everything here runs on the display thread.
 #ifndef ORVANE_VIEWER_VIEWER_H_
 #define ORVANE_VIEWER_VIEWER_H_
 
@@ -103,10 +107,13 @@ void drawGuarded(Frame& f);
 
 // Takes events until the queue is empty: the close button, a window
 // destroyed from outside (X11) and quit keys set f.done, key presses go
-// through the key table, SDL_SYSWMEVENT to the hook.
+// through the key table and have the next frame drawn at once (as an
+// uncovered window, SDL_VIDEOEXPOSE, has), SDL_SYSWMEVENT goes to the hook.
 void handleEvents(Frame& f, const ViewerHooks& hooks);
 
-// One pass of the loop: get, guarded drawing, present, 100 ms pause, events.
+// One pass of the loop: get (a new picture has a frame drawn at once); when a
+// frame is due and has something to draw, guarded drawing and present; a wait
+// until the next frame, at most FramePacer::kSlice ms; events.
 void runFrame(Frame& f, const ViewerHooks& hooks);
 
 }  // namespace orvane

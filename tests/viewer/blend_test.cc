@@ -154,6 +154,52 @@ TEST_F(BlendTest, BackBufferOntoDisplay) {
         << "row " << y;
 }
 
+// The fade's frame count: after framesToSettle blends of the back buffer onto
+// the display a further one changes no pixel, whatever both held (random
+// bytes; black onto white and white onto black, the longest ways); one blend
+// fewer leaves the longest way unfinished.
+TEST_F(BlendTest, FramesToSettleIsWhereTheFadeStops) {
+  SDL_Surface* dpy = SDL_SetVideoMode(800, 600, 32, 0);
+  ASSERT_TRUE(dpy) << SDL_GetError();
+  const int n = framesToSettle(dpy->format, 30);
+  ASSERT_GT(n, 0);
+  Surface tmp = make(800, 600);
+  Surface scr(SDL_DisplayFormat(tmp.get()));
+  ASSERT_TRUE(scr);
+  SDL_SetAlpha(scr.get(), SDL_SRCALPHA | SDL_RLEACCEL, 30);
+  auto fillBoth = [&](int kind) {  // 0: random; 1: white onto black; 2: black onto white
+    if (kind == 0) {
+      SDL_LockSurface(scr.get());
+      fillRandom(scr.get(), rng);
+      SDL_UnlockSurface(scr.get());
+      fillRandom(dpy, rng);
+      return;
+    }
+    const Uint8 v = kind == 1 ? 255 : 0;
+    SDL_FillRect(scr.get(), nullptr, SDL_MapRGB(scr->format, v, v, v));
+    SDL_FillRect(dpy, nullptr, SDL_MapRGB(dpy->format, 255 - v, 255 - v, 255 - v));
+  };
+  auto changes = [&] {
+    Surface before = copyOf(dpy);
+    EXPECT_EQ(blendOnto(scr.get(), dpy), 0);
+    for (int y = 0; y < 600; ++y)
+      if (std::memcmp(static_cast<Uint8*>(dpy->pixels) + y * dpy->pitch,
+                      static_cast<Uint8*>(before->pixels) + y * before->pitch, 800 * 4))
+        return true;
+    return false;
+  };
+  bool longestUnfinished = false;
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    fillBoth(kind);
+    for (int i = 0; i < n - 1; ++i) changes();
+    const bool last = changes();
+    longestUnfinished = longestUnfinished || last;
+    EXPECT_FALSE(changes());
+  }
+  EXPECT_TRUE(longestUnfinished);
+}
+
 // Source and destination of different sizes, and clip rectangles that start
 // and end on odd columns or lie outside.
 TEST_F(BlendTest, ClippedLikeSdl) {
