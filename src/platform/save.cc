@@ -77,6 +77,63 @@ void keepTrailingDotsAndSpaces(std::string& name) {
     name[i - 1] = '_';
 }
 
+// `title` with every unsafe character replaced and cut to `room` units (the
+// Windows rules applied to the cut name).
+std::string cleaned(std::string_view title, NameRules rules, std::size_t room) {
+  const bool windows = rules == NameRules::windows;
+  std::string out;
+  out.reserve(title.size() + 1);
+  forEachCodePoint(title, [&](const CodePoint& c) {
+    const unsigned char first = static_cast<unsigned char>(c.bytes[0]);
+    if (!c.valid || isControlOrBidi(c.cp) || isUnsafeEverywhere(first) ||
+        (windows && isUnsafeOnWindows(first)))
+      out += '_';  // a byte that is no UTF-8 goes alone
+    else
+      out.append(c.bytes);
+  });
+  // What does not fit is cut off between two characters.
+  out.resize(fitting(out, room, rules));
+  if (windows) {
+    keepTrailingDotsAndSpaces(out);
+    if (isWindowsDevice(out)) {
+      out.insert(0, "_");
+      out.resize(fitting(out, room, rules));
+      keepTrailingDotsAndSpaces(out);
+    }
+  }
+  if (out.empty() || out == ".") return "_";
+  if (out == "..") return "__";
+  return out;
+}
+
+// FNV-1a over 32 bits: short, and the same for the same bytes on every
+// system and in every version, so a title keeps finding its own file.
+std::uint32_t fnv1a(std::string_view s) {
+  std::uint32_t h = 0x811c9dc5u;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x01000193u;
+  }
+  return h;
+}
+
+constexpr std::size_t kTagUnits = 9;  // "_" and 8 hex digits, one unit each
+
+std::string tagOf(std::string_view title) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string tag(kTagUnits, '_');
+  std::uint32_t h = fnv1a(title);
+  for (std::size_t i = kTagUnits - 1; i > 0; --i, h >>= 4) tag[i] = kHex[h & 15];
+  return tag;
+}
+
+// Whether `name` ends the way a tag does: "_" and 8 lowercase hex digits.
+bool endsLikeATag(std::string_view name) {
+  if (name.size() < kTagUnits) return false;
+  std::string_view tail = name.substr(name.size() - kTagUnits);
+  return tail[0] == '_' && tail.find_first_not_of("0123456789abcdef", 1) == std::string_view::npos;
+}
+
 std::string tempName() {
   static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -189,31 +246,14 @@ class PosixFiles : public SaveFiles {
 }  // namespace
 
 std::string safeTitle(std::string_view title, NameRules rules) {
-  const bool windows = rules == NameRules::windows;
-  std::string out;
-  out.reserve(title.size() + 1);
-  forEachCodePoint(title, [&](const CodePoint& c) {
-    const unsigned char first = static_cast<unsigned char>(c.bytes[0]);
-    if (!c.valid || isControlOrBidi(c.cp) || isUnsafeEverywhere(first) ||
-        (windows && isUnsafeOnWindows(first)))
-      out += '_';  // a byte that is no UTF-8 goes alone
-    else
-      out.append(c.bytes);
-  });
-  // Room for the extension: what does not fit is cut off between two characters.
   const std::size_t room = kMaxNameUnits - kExtension.size();
-  out.resize(fitting(out, room, rules));
-  if (windows) {
-    keepTrailingDotsAndSpaces(out);
-    if (isWindowsDevice(out)) {
-      out.insert(0, "_");
-      out.resize(fitting(out, room, rules));
-      keepTrailingDotsAndSpaces(out);
-    }
-  }
-  if (out.empty() || out == ".") return "_";
-  if (out == "..") return "__";
-  return out;
+  std::string out = cleaned(title, rules, room);
+  // A title that needed a change could meet another one (or one written
+  // that way) under the same name: it gets the tag of its own bytes, which
+  // survives the cut. So does a title that merely ends like a tag, so that no
+  // title's name is another's tagged one.
+  if (out == title && !endsLikeATag(title)) return out;
+  return cleaned(title, rules, room - kTagUnits) + tagOf(title);
 }
 
 std::string savePath(std::string_view title, std::string_view dir) {

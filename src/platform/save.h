@@ -42,6 +42,14 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 // result and ".gif" after it fit in one name: 255 bytes on POSIX, 255 UTF-16
 // units on Windows (a character above U+FFFF takes two); the Windows rules then apply to the cut
 // name. The result never names a directory other than the one it is put in.
+//
+// A title that needs none of this is its own name. One that was changed ends
+// in a tag of its own bytes, "_" and the 8 lowercase hex digits of their
+// 32-bit FNV-1a hash, after a shorter cut that leaves the tag its room
+// ("a/b" -> "a_b_3a8e75c1"), so that titles made alike ("a/b", "a\b", "a_b")
+// keep files of their own and a title always finds its own file again. A
+// title that already ends that way ("_" and 8 such digits) is tagged too, so
+// that it cannot take another title's tagged name.
 std::string safeTitle(std::string_view title, NameRules rules = kBuildNameRules);
 
 // dir + "/" + safeTitle(title) + ".gif": where saveIn(dir, ...) puts a picture

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,56 +44,91 @@ std::string times(int n, const std::string& s) {
 const std::string kA = "\xe3\x81\x82";          // あ: 3 bytes, one UTF-16 unit
 const std::string kSmile = "\xf0\x9f\x98\x80";  // U+1F600: 4 bytes, two UTF-16 units
 
+// The tag a changed title ends in: "_" and FNV-1a of the title's bytes.
+std::string tag(const std::string& title) {
+  uint32_t h = 0x811c9dc5u;
+  for (char c : title) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+  char hex[10];
+  std::snprintf(hex, sizeof hex, "_%08x", static_cast<unsigned>(h));
+  return hex;
+}
+
+// A title and its names: changed (on both systems, or on Windows alone) to
+// the form given, which its tag follows, or kept as it is.
+TitleCase changed(const std::string& title, const std::string& posix, const std::string& windows) {
+  return {title, posix + tag(title), windows + tag(title)};
+}
+TitleCase onWindows(const std::string& title, const std::string& windows) {
+  return {title, title, windows + tag(title)};
+}
+TitleCase kept(const std::string& title) { return {title, title, title}; }
+
+const std::string kNulByte("nul\0byte", 8);
+const std::string kCut(1000, 'a');
+
 const std::vector<TitleCase> kTitles = {
-    {"plain title", "plain title", "plain title"},
-    {kJapanese, kJapanese, kJapanese},
-    {"a/b", "a_b", "a_b"},
-    {"a\\b", "a_b", "a_b"},
-    {"../../etc/passwd", ".._.._etc_passwd", ".._.._etc_passwd"},
-    {"..\\..\\up", ".._.._up", ".._.._up"},
-    {"..", "__", "__"},
-    {".", "_", "_"},
-    {"", "_", "_"},
-    {"...", "...", "___"},
-    {std::string("nul\0byte", 8), "nul_byte", "nul_byte"},
-    {"tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_",
-     "tab_line_feed_bell_ esc_ del_"},
-    {"c1 \xc2\x85 \xc2\x9b nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0"},
+    kept("plain title"),
+    kept(kJapanese),
+    changed("a/b", "a_b", "a_b"),
+    changed("a\\b", "a_b", "a_b"),
+    kept("a_b"),
+    changed("../../etc/passwd", ".._.._etc_passwd", ".._.._etc_passwd"),
+    changed("..\\..\\up", ".._.._up", ".._.._up"),
+    changed("..", "__", "__"),
+    changed(".", "_", "_"),
+    changed("", "_", "_"),
+    kept("_"),
+    onWindows("...", "___"),
+    changed(kNulByte, "nul_byte", "nul_byte"),
+    changed("tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_",
+            "tab_line_feed_bell_ esc_ del_"),
+    changed("c1 \xc2\x85 \xc2\x9b nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0", "c1 _ _ nbsp \xc2\xa0"),
     // no UTF-8 (a lone 8-bit CSI among them), and marks that reorder the line
-    {"bad \xff \xc3 \x9b \xed\xa0\x80.", "bad _ _ _ ___.", "bad _ _ _ ____"},
-    {"rlo \xe2\x80\xae"
-     "fig.exe lrm \xe2\x80\x8e isolate \xe2\x81\xa6",
-     "rlo _fig.exe lrm _ isolate _", "rlo _fig.exe lrm _ isolate _"},
-    {"a<b>c:d\"e|f?g*h", "a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
-    {"ends with dots..", "ends with dots..", "ends with dots__"},
-    {"ends with spaces  ", "ends with spaces  ", "ends with spaces__"},
-    {"CON", "CON", "_CON"},
-    {"con.txt", "con.txt", "_con.txt"},
-    {"Aux.note", "Aux.note", "_Aux.note"},
-    {"NUL  .x", "NUL  .x", "_NUL  .x"},
-    {"prn ", "prn ", "prn_"},  // the trailing space goes first, then it is no device
-    {"COM1", "COM1", "_COM1"},
-    {"lpt9", "lpt9", "_lpt9"},
-    {"COM\xc2\xb9", "COM\xc2\xb9", "_COM\xc2\xb9"},
-    {"COM10", "COM10", "COM10"},
-    {"CONSOLE", "CONSOLE", "CONSOLE"},
-    {"conout$", "conout$", "_conout$"},
-    {"\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f", "\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f",
-     "\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f"},  // a full-width ? is allowed
+    changed("bad \xff \xc3 \x9b \xed\xa0\x80.", "bad _ _ _ ___.", "bad _ _ _ ____"),
+    changed("rlo \xe2\x80\xae"
+            "fig.exe lrm \xe2\x80\x8e isolate \xe2\x81\xa6",
+            "rlo _fig.exe lrm _ isolate _", "rlo _fig.exe lrm _ isolate _"),
+    onWindows("a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"),
+    onWindows("ends with dots..", "ends with dots__"),
+    onWindows("ends with spaces  ", "ends with spaces__"),
+    onWindows("CON", "_CON"),
+    kept("_CON"),
+    onWindows("con.txt", "_con.txt"),
+    onWindows("Aux.note", "_Aux.note"),
+    onWindows("NUL  .x", "_NUL  .x"),
+    onWindows("prn ", "prn_"),  // the trailing space goes first, then it is no device
+    onWindows("COM1", "_COM1"),
+    onWindows("lpt9", "_lpt9"),
+    onWindows("COM\xc2\xb9", "_COM\xc2\xb9"),
+    kept("COM10"),
+    kept("CONSOLE"),
+    onWindows("conout$", "_conout$"),
+    kept("\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f"),  // a full-width ? is allowed
+    // A title that ends like a tag is tagged too; near misses are not.
+    changed("photo_1a2b3c4d", "photo_1a2b3c4d", "photo_1a2b3c4d"),
+    changed("a_b" + tag("a/b"), "a_b" + tag("a/b"), "a_b" + tag("a/b")),
+    kept("photo_1A2B3C4D"),
+    kept("photo_1a2b3c4"),
+    kept("photo-1a2b3c4d"),
     // Too long for a name: cut so that the title and ".gif" take 255 bytes
-    // (POSIX) or 255 UTF-16 units (Windows) at most.
-    {std::string(251, 'a'), std::string(251, 'a'), std::string(251, 'a')},
-    {std::string(1000, 'a'), std::string(251, 'a'), std::string(251, 'a')},
-    {std::string(250, 'a') + kA, std::string(250, 'a'), std::string(250, 'a') + kA},
-    {times(100, kA), times(83, kA), times(100, kA)},
-    {times(126, kSmile), times(62, kSmile), times(125, kSmile)},
-    {std::string(250, 'a') + "\xff\xfe", std::string(250, 'a') + "_", std::string(250, 'a') + "_"},
-    {std::string(250, 'a') + " bbb", std::string(250, 'a') + " ", std::string(250, 'a') + "_"},
-    {std::string(249, 'a') + "/\x01"
-                             "cc",
-     std::string(249, 'a') + "__", std::string(249, 'a') + "__"},
-    {"CON." + std::string(300, 'a'), "CON." + std::string(247, 'a'),
-     "_CON." + std::string(246, 'a')},
+    // (POSIX) or 255 UTF-16 units (Windows) at most; a cut title is changed,
+    // so it is cut 9 units shorter still, and its tag follows.
+    kept(std::string(251, 'a')),
+    changed(std::string(252, 'a'), std::string(242, 'a'), std::string(242, 'a')),
+    changed(kCut, std::string(242, 'a'), std::string(242, 'a')),
+    {std::string(250, 'a') + kA, std::string(242, 'a') + tag(std::string(250, 'a') + kA),
+     std::string(250, 'a') + kA},
+    {times(100, kA), times(80, kA) + tag(times(100, kA)), times(100, kA)},
+    {times(125, kSmile), times(60, kSmile) + tag(times(125, kSmile)), times(125, kSmile)},
+    changed(times(126, kSmile), times(60, kSmile), times(121, kSmile)),
+    changed(std::string(241, 'a') + "\xff\xfe", std::string(241, 'a') + "_",
+            std::string(241, 'a') + "_"),
+    changed(std::string(241, 'a') + " " + std::string(20, 'b'), std::string(241, 'a') + " ",
+            std::string(241, 'a') + "_"),
+    changed(std::string(240, 'a') + "/\x01" + std::string(20, 'c'), std::string(240, 'a') + "__",
+            std::string(240, 'a') + "__"),
+    changed("CON." + std::string(300, 'a'), "CON." + std::string(238, 'a'),
+            "_CON." + std::string(237, 'a')),
 };
 
 // One name of one directory entry, not a path, and nothing a file system
@@ -117,8 +154,9 @@ TEST(SafeTitleTest, Table) {
 }
 
 TEST(SafeTitleTest, SavePathAddsFolderAndExtension) {
-  EXPECT_EQ(savePath("a/b"), "save/a_b.gif");
-  EXPECT_EQ(savePath(".."), "save/__.gif");
+  EXPECT_EQ(savePath("a_b"), "save/a_b.gif");
+  EXPECT_EQ(savePath("a/b"), "save/a_b_3a8e75c1.gif");
+  EXPECT_EQ(savePath("..", "pics"), "pics/___a3d4a70d.gif");
 }
 
 std::string readFile(const std::string& path) {
@@ -184,6 +222,20 @@ TEST_F(SaveTest, SameTitleTwiceKeepsOneFileWithTheLaterBytes) {
   save("twice", kGif);
   EXPECT_EQ(readFile("save/twice.gif"), kGif);
   EXPECT_EQ(listFolder("save"), std::vector<std::string>{"twice.gif"});
+}
+
+// Titles that become alike when made safe keep files of their own, and each
+// finds its own file again.
+TEST_F(SaveTest, TitlesMadeAlikeKeepFilesOfTheirOwn) {
+  const std::string titles[] = {std::string("a\0b", 3), "a/b", "a\\b", "a_b"};
+  for (const std::string& t : titles) save(t, "first " + t);
+  for (const std::string& t : titles) save(t, "second " + t);
+  EXPECT_EQ(listFolder("save"), (std::vector<std::string>{"a_b.gif", "a_b_10f3abd2.gif",
+                                                          "a_b_299c2fb6.gif", "a_b_3a8e75c1.gif"}));
+  EXPECT_EQ(readFile("save/a_b_10f3abd2.gif"), "second " + titles[0]);
+  EXPECT_EQ(readFile("save/a_b_3a8e75c1.gif"), "second a/b");
+  EXPECT_EQ(readFile("save/a_b_299c2fb6.gif"), "second a\\b");
+  EXPECT_EQ(readFile("save/a_b.gif"), "second a_b");
 }
 
 TEST_F(SaveTest, MissingSaveFolderIsAnErrorAndIsNotCreated) {

@@ -99,24 +99,24 @@ TEST_F(SaveWinTest, SavingAgainReplacesTheFile) {
 }
 
 // Titles that Windows would refuse, cut short or take for a device land in
-// save\ under the safe name, and only there.
+// save\ under the safe name, tagged with their own bytes' hash, and only there.
 TEST_F(SaveWinTest, UnsafeTitlesLandInTheSaveFolderUnderTheirSafeNames) {
   struct Case {
     std::string title;
     std::wstring file;
   };
   const Case cases[] = {
-      {"a<b>c:d\"e|f?g*h", L"a_b_c_d_e_f_g_h.gif"},
-      {"..\\..\\up", L".._.._up.gif"},
-      {"dir/sub", L"dir_sub.gif"},
-      {"ends with dots...", L"ends with dots___.gif"},
-      {"ends with spaces  ", L"ends with spaces__.gif"},
-      {"CON", L"_CON.gif"},
-      {"nul", L"_nul.gif"},
-      {"Aux.note", L"_Aux.note.gif"},
-      {"COM1", L"_COM1.gif"},
-      {"lpt9", L"_lpt9.gif"},
-      {"PRN ", L"PRN_.gif"},  // the trailing space goes first, then it is no device
+      {"a<b>c:d\"e|f?g*h", L"a_b_c_d_e_f_g_h_45f0d984.gif"},
+      {"..\\..\\up", L".._.._up_dbf7aac0.gif"},
+      {"dir/sub", L"dir_sub_2bbfb5a1.gif"},
+      {"ends with dots...", L"ends with dots____e61d33e7.gif"},
+      {"ends with spaces  ", L"ends with spaces___167e2618.gif"},
+      {"CON", L"_CON_3367e86b.gif"},
+      {"nul", L"_nul_0d725c20.gif"},
+      {"Aux.note", L"_Aux.note_7a77144d.gif"},
+      {"COM1", L"_COM1_4e9510dd.gif"},
+      {"lpt9", L"_lpt9_eb2e9ac2.gif"},
+      {"PRN ", L"PRN__58fb4fb1.gif"},  // the trailing space goes first, then it is no device
       {"\xef\xbc\x9f\xe8\xb3\xaa\xe5\x95\x8f", L"？質問.gif"},  // a full-width ? is allowed
   };
   for (const Case& c : cases) {
@@ -127,6 +127,18 @@ TEST_F(SaveWinTest, UnsafeTitlesLandInTheSaveFolderUnderTheirSafeNames) {
     DeleteFileW((L"save\\" + c.file).c_str());
   }
   EXPECT_EQ(listFolder(L"."), std::vector<std::wstring>{L"save"});
+}
+
+// Titles made alike keep files of their own; a title that needed no change
+// keeps its name, and saving each again replaces its own file.
+TEST_F(SaveWinTest, TitlesMadeAlikeKeepFilesOfTheirOwn) {
+  const std::string titles[] = {std::string("a\0b", 3), "a/b", "a\\b", "a_b", "a:b"};
+  for (const std::string& t : titles) save(t, "first " + t);
+  for (const std::string& t : titles) save(t, "second " + t);
+  const std::wstring files[] = {L"a_b_10f3abd2.gif", L"a_b_3a8e75c1.gif", L"a_b_299c2fb6.gif",
+                                L"a_b.gif", L"a_b_08bd8540.gif"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(L"save\\" + files[i]), "second " + titles[i]);
+  EXPECT_EQ(listFolder(L"save").size(), 5u);
 }
 
 TEST_F(SaveWinTest, MissingSaveFolderNamesThePathAndTheSystemsDescription) {
