@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "http/http_error.h"
 #include "slideshow/serif.h"
 
 namespace orvane {
@@ -11,7 +12,10 @@ namespace {
 
 [[noreturn]] void usage(const std::string& reason) { throw UsageError("orvane: " + reason); }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// What the user typed, quoted as server text is: control bytes, marks that
+// reorder text and bytes that are no UTF-8 escaped, long values cut, so that
+// the line shows what was given without acting on the terminal.
+std::string quoted(std::string_view s) { return quoteServerText(s); }
 
 // `s` as a number when it is digits only (leading zeros allowed), capped at
 // `cap` + 1 so that no length of digits overflows; else nothing.

@@ -42,7 +42,10 @@ class UsageError : public std::runtime_error {
 // The options in `args` (the arguments after the program name). Throws
 // UsageError for an unknown option, a missing or unwanted value, a value out
 // of range, or an argument that is no option. Below the floor is an error, not
-// rounded up: the command line says what it wants, unlike the keys.
+// rounded up: the command line says what it wants, unlike the keys. The
+// user's text in a reason is quoted as http/http_error.h quotes server text
+// (quoteServerText: control bytes escaped, at most 200 bytes shown):
+// "orvane: --service: 'a\x1b]0;X\x07b' is not a host name".
 Options parseOptions(const std::vector<std::string>& args);
 
 // The synopsis, one line per option and per key, and the pointer to the

@@ -80,7 +80,7 @@ TEST(OptionsTest, GoodCommandLines) {
 
 struct Bad {
   Args args;
-  const char* reason;
+  std::string reason;
 };
 
 TEST(OptionsTest, BadCommandLinesSayWhy) {
@@ -119,6 +119,21 @@ TEST(OptionsTest, BadCommandLinesSayWhy) {
       {{"--service", "h:0"}, "orvane: --service: port '0' is not 1 to 65535"},
       {{"--service", "h:65536"}, "orvane: --service: port '65536' is not 1 to 65535"},
       {{"--service", "h:80:80"}, "orvane: --service: port '80:80' is not 1 to 65535"},
+      // The user's text is quoted as server text is: nothing acts on the terminal.
+      {{"--service", "a\x1b]0;X\ab"}, "orvane: --service: 'a\\x1b]0;X\\x07b' is not a host name"},
+      {{"--service",
+        "h:\x9b"
+        "2J"},
+       "orvane: --service: port '\\x9b2J' is not 1 to 65535"},
+      {{"-i",
+        "\xe2\x80\xae"
+        "01"},
+       "orvane: -i: '\\xe2\\x80\\xae01' is not a whole number of seconds"},
+      {{"-\x1b"}, "orvane: unknown option '-\\x1b'"},
+      {{"--\x1b[2J"}, "orvane: unknown option '--\\x1b[2J'"},
+      {{"tab\there"}, "orvane: unexpected argument 'tab\\x09here'"},
+      {{"--service", std::string(300, 'a') + "("},
+       "orvane: --service: '" + std::string(200, 'a') + "...' (301 bytes) is not a host name"},
   };
   for (const Bad& c : cases) {
     std::string line;
@@ -128,7 +143,7 @@ TEST(OptionsTest, BadCommandLinesSayWhy) {
       parseOptions(c.args);
       ADD_FAILURE() << "no error";
     } catch (const UsageError& e) {
-      EXPECT_STREQ(e.what(), c.reason);
+      EXPECT_EQ(e.what(), c.reason);
     }
   }
 }

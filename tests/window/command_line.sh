@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The command line without a display: --help and --version print and exit 0
-# without opening a window; a bad option gives its reason and a pointer to
-# --help on standard error and exit code 2; a run with no X display (DISPLAY unset, no
-# SDL_VIDEODRIVER chosen) says so and exits 1.
+# without opening a window; a bad option gives its reason (the user's text with
+# its control bytes escaped) and a pointer to --help on standard error and exit
+# code 2; a run with no X display (DISPLAY unset, no SDL_VIDEODRIVER chosen)
+# says so and exits 1.
 # Usage: command_line.sh ORVANE VERSION
 source "$(dirname "$0")/lib.sh"
 work_init "$1"
@@ -41,6 +42,13 @@ for bad in "--bogus|orvane: unknown option '--bogus'" "-i 2|orvane: -i: '2' is b
   expect_eq "Try 'orvane --help' for more information." "$(tail -n +2 "$WORK/err.log")" \
     "after the reason for $args"
 done
+
+# Terminal controls in an argument are shown escaped, never written raw.
+run --service $'a\e]0;X\ab'
+expect_eq 2 "$EXIT_CODE" "exit code of a host with terminal controls"
+expect_eq "orvane: --service: 'a\\x1b]0;X\\x07b' is not a host name" "$(head -n1 "$WORK/err.log")" \
+  "reason for a host with terminal controls"
+LC_ALL=C grep -q $'[\x1b\x07]' "$WORK/err.log" && fail "a raw control byte on standard error"
 
 run
 expect_eq 1 "$EXIT_CODE" "exit code without a display"
