@@ -16,6 +16,9 @@ std::string pageAddress(std::string_view host, int port, std::string_view p) {
 
 namespace {
 
+// "/images/cache/" (14), two characters of the page, ".gif" (4).
+constexpr std::size_t kShortestPath = 20;
+
 const char* failureLine(Clipboard::Result s) {
   switch (s) {
     case Clipboard::Result::allocFailed:
@@ -32,9 +35,10 @@ const char* failureLine(Clipboard::Result s) {
 
 }  // namespace
 
-bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
+void clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
           const Console& console) {
-  if (p.size() < 20) return false;
+  if (p.size() < kShortestPath)
+    throw std::runtime_error(std::string(p) + ": too short to name a picture page");
   const std::string url = pageAddress(host, port, p);
   Clipboard::Result s = cb.prepare(url);
   if (s == Clipboard::Result::ok) {
@@ -42,7 +46,6 @@ bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
     s = cb.put();
   }
   if (s != Clipboard::Result::ok) throw std::runtime_error(failureLine(s));
-  return true;
 }
 
 }  // namespace orvane

@@ -48,9 +48,10 @@ std::string pageAddress(std::string_view host, int port, std::string_view p);
 // line on `console` once the text is prepared. Throws std::runtime_error with
 // the failed step's text ("GlobalAlloc failed", "GlobalLock failed",
 // "OpenClipboard failed"); the clipboard then holds what it held. A path
-// shorter than 20 characters does nothing, prints nothing and returns false;
-// else returns true once the address is on the clipboard.
-bool clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
+// shorter than 20 characters names no page: it prints nothing, leaves the
+// clipboard alone and throws "<p>: too short to name a picture page" (the
+// scraped paths hold letters, digits and slashes alone).
+void clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
           const Console& console = consoleLine);
 
 #ifdef _WIN32

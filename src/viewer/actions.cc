@@ -97,7 +97,8 @@ void saveAction(Frame& f) {
 void clipAction(Frame& f) {
   if (!f.im) return;
   Clipboard& cb = testClipboard ? *testClipboard : systemClipboard();
-  if (clip(f.opts.host, f.opts.port, f.im->path, cb, f.console)) f.serif.setMsg("Clipped URL");
+  clip(f.opts.host, f.opts.port, f.im->path, cb, f.console);
+  f.serif.setMsg("Clipped URL");
 }
 
 void useClipboard(Clipboard* cb) { testClipboard = cb; }

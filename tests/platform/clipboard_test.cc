@@ -24,17 +24,15 @@ struct AddressCase {
   const char* host;
   int port;
   std::string path;
-  std::string url;  // empty: nothing copied, nothing printed
+  std::string url;
 };
 
 TEST(ClipTest, AddressTable) {
   const AddressCase cases[] = {
-      {"19 characters copy nothing", "example.org", 80, "/images/cache/x.gif", ""},
       {"20 characters keep two in the middle", "example.org", 80, "/images/cache/xy.gif",
        "http://example.org/xy/"},
       {"ordinary path", "example.org", 80, "/images/cache/1a2b/20260101/ab12cd34.gif",
        "http://example.org/1a2b/20260101/ab12cd34/"},
-      {"empty path", "example.org", 80, "", ""},
       {"a port other than 80 is named", "127.0.0.1", 8080, "/images/cache/a/b/c.gif",
        "http://127.0.0.1:8080/a/b/c/"},
       {"port 443 too", "h", 443, "/images/cache/a/b/c.gif", "http://h:443/a/b/c/"},
@@ -43,19 +41,26 @@ TEST(ClipTest, AddressTable) {
     SCOPED_TRACE(c.name);
     FakeClipboard cb;
     ConsoleLines out;
-    bool copied = clip(c.host, c.port, c.path, cb, out.console());
-    if (c.url.empty()) {
-      EXPECT_FALSE(copied);
-      EXPECT_EQ(out.take(), "");
-      EXPECT_TRUE(cb.calls.empty());
-      EXPECT_EQ(cb.text, "held before");
-    } else {
-      EXPECT_TRUE(copied);
-      EXPECT_EQ(out.take(), "copying " + c.url + "\n");
-      EXPECT_EQ(cb.calls, (std::vector<std::string>{"prepare " + c.url, "put"}));
-      EXPECT_EQ(cb.text, c.url);
-      EXPECT_EQ(pageAddress(c.host, c.port, c.path), c.url);
-    }
+    EXPECT_NO_THROW(clip(c.host, c.port, c.path, cb, out.console()));
+    EXPECT_EQ(out.take(), "copying " + c.url + "\n");
+    EXPECT_EQ(cb.calls, (std::vector<std::string>{"prepare " + c.url, "put"}));
+    EXPECT_EQ(cb.text, c.url);
+    EXPECT_EQ(pageAddress(c.host, c.port, c.path), c.url);
+  }
+}
+
+// A path too short to name a page is a failed copy, like the others: nothing
+// printed, the clipboard untouched, the reason as the error.
+TEST(ClipTest, PathsShorterThanTwentyCharactersFail) {
+  for (const std::string path : {"/images/cache/x.gif", "/images/cache/.gif", ""}) {
+    SCOPED_TRACE(path);
+    FakeClipboard cb;
+    ConsoleLines out;
+    EXPECT_EQ(errorOf([&] { clip("example.org", 80, path, cb, out.console()); }),
+              path + ": too short to name a picture page");
+    EXPECT_EQ(out.take(), "");
+    EXPECT_TRUE(cb.calls.empty());
+    EXPECT_EQ(cb.text, "held before");
   }
 }
 

@@ -49,7 +49,8 @@ TEST(WinClipboardTest, CopiedAddressReadsBackExactlyAndReplacesTheOldText) {
   setClipboardText("something copied before");
   WinClipboard cb;
   ConsoleLines out;
-  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/1a2b/20260101/ab12cd34.gif", cb, out.console()));
+  EXPECT_NO_THROW(
+      clip(serviceHost, 80, "/images/cache/1a2b/20260101/ab12cd34.gif", cb, out.console()));
   EXPECT_EQ(out.take(), "copying " + kHostPart + "1a2b/20260101/ab12cd34/\n");
   EXPECT_EQ(clipboardText(), kHostPart + "1a2b/20260101/ab12cd34/");
 }
@@ -58,11 +59,18 @@ TEST(WinClipboardTest, ShortPathsCopyNothingAndTwentyCharactersCopyTwo) {
   setClipboardText("kept");
   WinClipboard cb;
   ConsoleLines out;
-  EXPECT_FALSE(clip(serviceHost, 80, "/images/cache/x.gif", cb, out.console()));  // 19 characters
+  std::string error;
+  try {
+    clip(serviceHost, 80, "/images/cache/x.gif", cb, out.console());  // 19 characters
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "/images/cache/x.gif: too short to name a picture page");
   EXPECT_EQ(out.take(), "");
   EXPECT_EQ(clipboardText(), "kept");
 
-  EXPECT_TRUE(clip(serviceHost, 80, "/images/cache/xy.gif", cb, out.console()));  // 20 characters
+  EXPECT_NO_THROW(
+      clip(serviceHost, 80, "/images/cache/xy.gif", cb, out.console()));  // 20 characters
   EXPECT_EQ(out.take(), "copying " + kHostPart + "xy/\n");
   EXPECT_EQ(clipboardText(), kHostPart + "xy/");
 }

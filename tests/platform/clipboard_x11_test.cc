@@ -179,7 +179,7 @@ class X11ClipboardTest : public testing::Test {
 
   void copy(X11Clipboard& cb, const std::string& path) {
     ConsoleLines out;
-    ASSERT_TRUE(clip(serviceHost, 80, path, cb, out.console()));
+    ASSERT_NO_THROW(clip(serviceHost, 80, path, cb, out.console()));
     EXPECT_EQ(out.take(), "copying " + pageAddress(serviceHost, 80, path) + "\n");
     ASSERT_TRUE(cb.owner());
   }

@@ -46,8 +46,8 @@ class ActionsTest : public testing::Test {
   }
   void TearDown() override { useClipboard(nullptr); }
 
-  void showPicture() {
-    f.im = makeImage("今日はいい天気ですね", kPath);
+  void showPicture(const std::string& path = kPath) {
+    f.im = makeImage("今日はいい天気ですね", path);
     f.im->gif = kGif;
   }
 
@@ -112,6 +112,7 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
   struct {
     const char* name;
     SDLKey sym;
+    std::string path;
     std::string saveDir;
     bool makeSaveDir;
     Clipboard::Result put;
@@ -120,6 +121,7 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
   } cases[] = {
       {"no save/",
        SDLK_s,
+       kPath,
        "save",
        false,
        Clipboard::Result::ok,
@@ -127,13 +129,23 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
        "Save failed"},
       {"a file where the folder would be",
        SDLK_s,
+       kPath,
        "file/sub",
        true,
        Clipboard::Result::ok,
        {"cannot make the folder file/sub: Not a directory"},
        "Save failed"},
+      {"a path too short to name a page",
+       SDLK_c,
+       "/images/cache/x.gif",
+       "save",
+       false,
+       Clipboard::Result::ok,
+       {"/images/cache/x.gif: too short to name a picture page"},
+       "Copy failed"},
       {"clipboard refused",
        SDLK_c,
+       kPath,
        "save",
        false,
        Clipboard::Result::openFailed,
@@ -146,7 +158,7 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
     SCOPED_TRACE(c.name);
     lines.clear();
     serif.msgs.clear();
-    showPicture();
+    showPicture(c.path);
     f.opts.saveDir = c.saveDir;
     f.opts.makeSaveDir = c.makeSaveDir;
     cb.putResult = c.put;
