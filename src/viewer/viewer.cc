@@ -89,6 +89,17 @@ std::string displayProblem(const char* videoDriver, const char* display) {
   return {};
 }
 
+void startSdl(int (*ttfInit)()) {
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) throw StartError(sdlError("cannot start SDL video"));
+  if (ttfInit() < 0) {
+    // Without it no text can be drawn: say so now, not later as a font that
+    // does not load.
+    std::string why = TTF_GetError();
+    SDL_Quit();
+    throw StartError("cannot start SDL_ttf: " + why);
+  }
+}
+
 void openWindow(View& s) {
   s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full));
   if (!s.dpy) throw StartError(sdlError("cannot open a window"));
@@ -218,10 +229,7 @@ namespace {
 // SDL video and SDL_ttf for the length of the program, and the view's own
 // surfaces and font: whichever way runViewer leaves, they go in one place.
 struct Session {
-  Session() {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) throw StartError(sdlError("cannot start SDL video"));
-    TTF_Init();
-  }
+  Session() { startSdl(); }
   ~Session() {
     if (view.font) TTF_CloseFont(view.font);
     if (view.small) TTF_CloseFont(view.small);

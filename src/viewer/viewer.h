@@ -64,11 +64,17 @@ class StartError : public std::runtime_error {
 // The whole program on the display thread: start-up, frame loop, shutdown,
 // as `opts` asks (window or full screen, interval, service, save folder).
 // Returns 0 after a quit. Throws StartError when there is no display to open
-// (displayProblem's text), SDL video does not start ("cannot start SDL video:
-// <SDL's error>"), the window or the back buffer cannot be made (openWindow's
+// (displayProblem's text), SDL video or SDL_ttf does not start (startSdl's
+// texts), the window or the back buffer cannot be made (openWindow's
 // texts) or no font opens ("font not found", "<path>: load failed"); SDL is
 // shut down again by then.
 int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
+
+// Starts SDL video, then SDL_ttf through `ttfInit` (TTF_Init; a test puts a
+// failing one here). Throws StartError "cannot start SDL video: <SDL's
+// error>", or "cannot start SDL_ttf: <its reason>" (TTF_GetError) with SDL
+// shut down again. The caller shuts both down at the end.
+void startSdl(int (*ttfInit)() = TTF_Init);
 
 // Why no window can open, for the SDL_VIDEODRIVER and DISPLAY variables given
 // (null: unset), or empty when SDL may try. On Linux, with no video driver

@@ -469,6 +469,25 @@ TEST(CoversJapanese, ByTheCharacterMap) {
             "(install fonts-ipafont-gothic or fonts-noto-cjk)");
 }
 
+int noTtf() {
+  TTF_SetError("no FreeType here");
+  return -1;
+}
+
+// SDL_ttf that does not start ends the start with its own reason and SDL shut
+// down again; one that does leaves both running.
+TEST(StartSdlTest, SdlTtfThatDoesNotStartEndsTheStart) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  EXPECT_EQ(errorOf([] { startSdl(noTtf); }), "cannot start SDL_ttf: no FreeType here");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+  ASSERT_NO_THROW(startSdl());
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_EQ(TTF_WasInit(), 1);
+  TTF_Quit();
+  SDL_Quit();
+}
+
 TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
   const std::string none = "cannot open a window: no X display (DISPLAY is not set)";
   struct {
