@@ -4,12 +4,15 @@
 // the rest in listing order; so a machine with any Japanese font shows
 // Japanese titles without a setting. The search runs on the first
 // fontlist_next_file; fontconfig is loaded afresh for each enumeration (it
-// honours FONTCONFIG_FILE) and shut down again on close.
+// honours FONTCONFIG_FILE). Its own tables are freed (FcFini) when the last
+// enumeration that loaded it closes, never while another one still holds its
+// configuration: FcFini then would pull the caches from under it.
 #include <fnmatch.h>
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -50,9 +53,19 @@ void take(FcFontSet* set, std::set<std::string>& seen, std::vector<std::string>&
   }
 }
 
+// The enumerations holding a configuration, counted so that fontconfig is
+// shut down once, after the last of them. Loading and shutting down happen
+// under the lock, so that neither runs while the other does.
+std::mutex loadedMu;
+int loaded = 0;
+
 void search(fontlist* fl) {
-  fl->config = FcInitLoadConfigAndFonts();
-  if (!fl->config) return;
+  {
+    std::lock_guard<std::mutex> lock(loadedMu);
+    fl->config = FcInitLoadConfigAndFonts();
+    if (!fl->config) return;
+    ++loaded;
+  }
   std::set<std::string> seen;
 
   // No FcConfigSubstitute/FcDefaultSubstitute: with them, fonts without
@@ -89,6 +102,7 @@ void search(fontlist* fl) {
 }  // namespace
 
 int get_fontpath(char* buf) {
+  std::lock_guard<std::mutex> lock(loadedMu);
   FcConfig* config = FcInitLoadConfig();
   if (!config) return 0;
   int ok = 0;
@@ -104,6 +118,7 @@ int get_fontpath(char* buf) {
   }
   if (dirs) FcStrListDone(dirs);
   FcConfigDestroy(config);
+  if (loaded == 0) FcFini();
   return ok;
 }
 
@@ -122,9 +137,11 @@ const char* fontlist_next_file(fontlist* fl) {
 void fontlist_close(fontlist* fl) {
   if (!fl) return;
   if (fl->config) {
+    std::lock_guard<std::mutex> lock(loadedMu);
     FcConfigDestroy(fl->config);
-    // Frees fontconfig's own tables too (LeakSanitizer reports them otherwise).
-    FcFini();
+    // The last one frees fontconfig's own tables too (LeakSanitizer reports
+    // them otherwise).
+    if (--loaded == 0) FcFini();
   }
   delete fl;
 }

@@ -108,6 +108,34 @@ TEST_F(FontFolder, NoFolderNoFiles) {
   EXPECT_EQ(get_fontpath(dir), 0);
 }
 
+// Enumerations that overlap each deliver the whole listing, whichever closes
+// first, and a new one after them still does.
+TEST_F(FontFolder, OverlappingEnumerationsEachListEveryFile) {
+  link(kSans, "DejaVuSans.ttf");
+  link(kGothic, "ipag.ttf");
+  link(kMincho, "ipam.ttf");
+  configure(true);
+  const std::vector<std::string> want = list();
+  ASSERT_EQ(want.size(), 3u);
+
+  fontlist* a = fontlist_open();
+  fontlist* b = fontlist_open();
+  std::vector<std::string> gotA, gotB;
+  gotA.emplace_back(fontlist_next_file(a));
+  gotB.emplace_back(fontlist_next_file(b));
+  fontlist* c = fontlist_open();  // started after the first close below
+  fontlist_close(a);
+  while (const char* p = fontlist_next_file(b)) gotB.emplace_back(p);
+  std::vector<std::string> gotC;
+  while (const char* p = fontlist_next_file(c)) gotC.emplace_back(p);
+  fontlist_close(b);
+  fontlist_close(c);
+  EXPECT_EQ(gotA, std::vector<std::string>{want[0]});
+  EXPECT_EQ(gotB, want);
+  EXPECT_EQ(gotC, want);
+  EXPECT_EQ(list(), want);
+}
+
 TEST(FontList, ClosingBeforeTheFirstFileAndNullHandles) {
   fontlist_close(fontlist_open());
   fontlist_close(nullptr);
