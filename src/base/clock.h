@@ -16,8 +16,9 @@ class Clock {
   virtual ~Clock();
 
   // Milliseconds since the clock's origin (SDL: since SDL was initialised).
-  // Unsigned 32-bit: sums and comparisons of clock times wrap like the value.
-  // Thread-safe.
+  // Unsigned 32-bit, so it wraps after 49.7 days: compare the time passed,
+  // `now - then > span`, which stays right across the wrap, never a sum
+  // `then + span < now`, which does not. Thread-safe.
   virtual uint32_t ticks() = 0;
 
   // Blocks the calling thread for about `ms` milliseconds or until `wake` is

@@ -29,6 +29,13 @@ namespace {
 
 std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n); }
 
+// The clock time now, for a field in which 0 means "none": a reading of 0
+// (once in 49.7 days) is kept as 1, a millisecond late.
+uint32_t stamp(Clock& clock) {
+  const uint32_t t = clock.ticks();
+  return t != 0 ? t : 1;
+}
+
 }  // namespace
 
 Serif::Serif(Clock& clock, const std::string& host, int port, Console console)
@@ -67,7 +74,9 @@ uint32_t Serif::pass() {
     bool due;
     {
       std::lock_guard<std::mutex> lock(curMu);  // back() may set `cur` meanwhile
-      due = !cur || swapped + static_cast<uint32_t>(speed) < ticks;
+      // The time since the swap, a difference, stays right when the clock
+      // wraps; the swap's time plus the interval would not.
+      due = !cur || ticks - swapped > static_cast<uint32_t>(speed);
     }
     if (skip.exchange(false) || (!stop && due)) {
       if (!stepForward()) show(search());
@@ -144,7 +153,7 @@ void Serif::failed(const char* what, bool unreadable) {
 Body Serif::http_get(const std::string& p, std::size_t maxBody) {
   console_(p);
   h->setMaxBodySize(maxBody);
-  loading = clock.ticks();
+  loading = stamp(clock);
   notifyChange();
   // However the request ends, it is no longer under way.
   struct Done {
@@ -158,7 +167,7 @@ Body Serif::http_get(const std::string& p, std::size_t maxBody) {
 ImagePtr Serif::search() {
   asking = Asking::nothing;
   probing = false;
-  if (error != 0 && clock.ticks() < error + kEmptyPageBackOff) return nullptr;
+  if (error != 0 && clock.ticks() - error < kEmptyPageBackOff) return nullptr;
   // The front picture has failed twice for want of a response: one other
   // request first, whose answer tells an outage from a picture that alone fails.
   const bool probe = pictureTries >= kPictureTries - 1 && !serviceAnswers;
@@ -191,7 +200,7 @@ ImagePtr Serif::search() {
         std::lock_guard<std::mutex> lock(reasonMu);
         emptyText = line;
       }
-      error = clock.ticks();
+      error = stamp(clock);
       notifyChange();
       return nullptr;
     }
@@ -317,6 +326,7 @@ void Serif::postSpeed() { setMsg(std::to_string(speed / 1000) + " Sec/Pic"); }
 void Serif::setMsg(std::string m) {
   msg = std::move(m);
   msgTicks = clock.ticks();
+  msgLive = true;
 }
 
 std::string Serif::reason() {
@@ -328,7 +338,10 @@ std::string Serif::reason() {
 
 std::string Serif::status() {
   uint32_t now = clock.ticks();
-  if (now < msgTicks + kMsgTime) return msg;
+  if (msgLive) {
+    if (now - msgTicks < kMsgTime) return msg;
+    msgLive = false;
+  }
   if (stop) return "PAUSE";
   if (error != 0 || failures != 0) return "ERROR";
   if (uint32_t began = loading; began != 0)

@@ -35,7 +35,7 @@
 // `swapped` and `skip` (both), and `cur` with `shown` (changed by either
 // thread under `curMu`, read through get()). No ordering among them is
 // needed: a change is seen by the other thread at its next pass or frame.
-// `msg` and `msgTicks` belong to the display thread alone.
+// `msg`, `msgTicks` and `msgLive` belong to the display thread alone.
 //
 // The picture get() hands out is shared (see image.h): the fetcher releases
 // a replaced picture by dropping its reference, so the frame that took it
@@ -268,6 +268,7 @@ class Serif : public Thread {
   std::atomic<bool> stop{false};     // paused
   std::string msg;                   // last message for the status line; display only
   uint32_t msgTicks = 0;             // clock time msg was set; display only
+  bool msgLive = true;               // status() has not seen msg run out yet; display only
   std::atomic<int32_t> speed{0};     // interval between pictures in ms
   std::string failureText;           // the last failure's console text; guarded by reasonMu
   std::string emptyText;             // the last empty list page's line; guarded by reasonMu

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -560,6 +561,85 @@ TEST_F(SerifSearch, ARequestMayTakeAMinuteInAll) {
 
   EXPECT_EQ(errorOf([&] { s.search(); }), "response not complete after 60000 ms");
   EXPECT_EQ(out.take(), "/seriflist/?page=1\n");
+}
+
+// The 30 s after an empty page are counted across the wrap of the clock, from
+// a page that came back just before it and from one that came back at 0.
+TEST(SerifWrap, TheBackOffAfterAnEmptyPageLastsAcrossTheWrap) {
+  for (uint32_t at : {4294952296u, 4294967295u, 0u}) {
+    SCOPED_TRACE(at);
+    FakeService svc;
+    FakeClock clock(at - 1000);
+    ConsoleLines out;
+    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    EXPECT_EQ(s.status(), "");  // frames have run for a while
+    clock.set(at);
+    EXPECT_EQ(s.search(), nullptr);  // page 1 has no pictures
+    EXPECT_EQ(s.status(), "ERROR");
+    for (uint32_t later : {1u, 15000u, 29999u}) {
+      clock.set(at + later);
+      EXPECT_EQ(s.search(), nullptr) << later;
+      EXPECT_EQ(s.status(), "ERROR") << later;
+    }
+    EXPECT_EQ(svc.server().requests().size(), 1u);
+    svc.page(1, {{"one", "/images/cache/1.gif"}});
+    clock.set(at + 30001);
+    EXPECT_NE(s.search(), nullptr);
+    EXPECT_EQ(out.take(),
+              "/seriflist/?page=1\n/seriflist/?page=1: no pictures\n/seriflist/?page=1\n"
+              "/images/cache/1.gif\n");
+  }
+}
+
+// A request that begins when the clock reads 0 is under way all the same.
+TEST(SerifWrap, ARequestBeginningAtZeroIsUnderWay) {
+  ProbeSerif* probe = nullptr;
+  std::atomic<uint32_t> seen{0};
+  LoopbackServer server([&](const std::string&) {
+    seen = probe->loading.load();
+    return Reply{LoopbackServer::response(""), Reply::kClose};
+  });
+  FakeClock clock(0);
+  ConsoleLines out;
+  ProbeSerif s(clock, FakeService::kHost, server.port(), out.console());
+  probe = &s;
+  EXPECT_EQ(s.search(), nullptr);
+  EXPECT_NE(seen, 0u);
+  EXPECT_EQ(s.loading, 0u);
+}
+
+// The next picture comes on the first pass after the interval, also when the
+// clock wraps in it: not at once (the swap's time plus the interval wraps
+// round) and not never (the clock wraps before passing that sum).
+TEST(SerifWrap, TheIntervalIsCountedAcrossTheWrap) {
+  const struct {
+    uint32_t swapped;
+    int32_t speed;
+  } cases[] = {
+      {1000, 10000},         // no wrap
+      {4294952296u, 20000},  // the sum wraps round: 5000
+      {4294957246u, 10000},  // the sum is 4294967246: the pass at 4294967196 is
+                             // before it, the one at 50 after the wrap
+      {4294967295u, 5000},
+  };
+  FakeService svc(true);  // every page has pictures
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.swapped);
+    FakeClock clock(c.swapped);
+    ConsoleLines out;
+    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    s.setInterval(c.speed);
+    EXPECT_EQ(s.pass(), 100u);
+    const ImagePtr first = s.get();
+    ASSERT_NE(first, nullptr);
+    uint32_t waited = 0;
+    while (s.get() == first && waited < 60000) {
+      clock.advance(100);
+      waited += 100;
+      s.pass();
+    }
+    EXPECT_EQ(waited, static_cast<uint32_t>(c.speed) + 100);
+  }
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ const StatusCase kStatusCases[] = {
     {"and at the next", 5050, false, 0, 2000, nullptr, 0, "LOADING"},
     {"dots across the wrap of the clock", 600, false, 0, 0xFFFFFF00u, nullptr, 0,
      "LOADING........"},
+    // A message set just before the clock wraps: shown for 500 ms all the same.
+    {"message before the wrap", 4294967100u, false, 0, 0, "Saved", 4294967000u, "Saved"},
+    {"message after the wrap", 203, false, 0, 0, "Saved", 4294967000u, "Saved"},
+    {"message gone 500 ms after", 204, true, 0, 0, "Saved", 4294967000u, "PAUSE"},
 };
 
 TEST(SerifStatus, FirstRuleThatAppliesGivesTheText) {
