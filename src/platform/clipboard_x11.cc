@@ -109,26 +109,45 @@ Clipboard::Result X11Clipboard::put() {
   return Result::ok;
 }
 
+bool X11Clipboard::isForUs(const XEvent& ev) const {
+  return dpy_ && ((ev.type == SelectionRequest && ev.xselectionrequest.owner == win_) ||
+                  (ev.type == SelectionClear && ev.xselectionclear.window == win_));
+}
+
 bool X11Clipboard::handle(const XEvent& ev) {
-  if (!dpy_) return false;
-  if (ev.type == SelectionRequest && ev.xselectionrequest.owner == win_) {
+  if (!take(ev)) return false;
+  serve();
+  return true;
+}
+
+bool X11Clipboard::take(const XEvent& ev) {
+  if (!isForUs(ev)) return false;
+  kept_.push_back(ev);
+  if (kept_.size() >= kBatch) serve();
+  return true;
+}
+
+void X11Clipboard::serve() {
+  if (kept_.empty()) return;
+  // One trap, so two round trips, for the whole batch.
+  XErrorTrap trap(dpy_);
+  for (const XEvent& ev : kept_) act(ev);
+  kept_.clear();
+}
+
+void X11Clipboard::act(const XEvent& ev) {
+  if (ev.type == SelectionRequest) {
     answer(ev.xselectionrequest);
-    return true;
+    return;
   }
-  if (ev.type == SelectionClear && ev.xselectionclear.window == win_) {
-    // A clear from before a later put() must not drop the new text.
-    if (ev.xselectionclear.selection == clipboard_ &&
-        XGetSelectionOwner(dpy_, clipboard_) != win_) {
-      owner_ = false;
-      text_.clear();
-    }
-    return true;
+  // A clear from before a later put() must not drop the new text.
+  if (ev.xselectionclear.selection == clipboard_ && XGetSelectionOwner(dpy_, clipboard_) != win_) {
+    owner_ = false;
+    text_.clear();
   }
-  return false;
 }
 
 void X11Clipboard::answer(const XSelectionRequestEvent& req) {
-  XErrorTrap trap(dpy_);
   XEvent reply{};
   reply.xselection.type = SelectionNotify;
   reply.xselection.display = dpy_;

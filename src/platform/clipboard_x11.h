@@ -3,7 +3,8 @@
 //
 // put() makes the window the selection's owner. Other programs then ask the
 // window for the text with SelectionRequest events; the program passes every
-// X event of its window to handle(), which answers them (targets TARGETS,
+// X event of its window to handle(), which answers them at once, or to take()
+// and then serve(), which answer them in batches (targets TARGETS,
 // MULTIPLE, UTF8_STRING and STRING; any other is refused). When another
 // program takes the clipboard, the SelectionClear event drops the text.
 // Before the program closes its display, handOver() gives the text to the
@@ -12,8 +13,12 @@
 //
 // With SDL 1.2 the X events come as SDL_SYSWMEVENT events once they are
 // enabled (SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE)); the display and the
-// window come from SDL_GetWMInfo. SDL queues a copy of each message, valid
-// while the event is handled.
+// window come from SDL_GetWMInfo. SDL's queue holds 128 events and drops what
+// does not fit, so under a flood of requests most would never be answered:
+// the viewer's event filter, which SDL calls for each X event as it reads it,
+// hands the selection events to take() instead, and serve() answers them
+// after the frame's events (take() serves at once every kBatch events, so
+// that memory stays bounded whatever arrives in one frame).
 //
 // Texts longer than the X server's largest request (megabytes; no INCR
 // transfers) are refused; addresses are far shorter.
@@ -23,8 +28,10 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clipboard.h"
 
@@ -59,6 +66,17 @@ class X11Clipboard : public Clipboard {
   // program. Returns whether the event was one of those.
   bool handle(const XEvent& ev);
 
+  // Keeps `ev` for serve() if it is a selection event for the window (as
+  // handle() would act on it); returns whether it was. The kBatch-th kept
+  // event is served at once, together with those before it.
+  bool take(const XEvent& ev);
+
+  // Acts on the events take() kept, in the order they came, under one trap
+  // for the X errors of other programs' doing.
+  void serve();
+
+  static constexpr std::size_t kBatch = 256;
+
   // Whether the window owns CLIPBOARD with a text, as far as the events
   // handled so far tell.
   bool owner() const { return owner_; }
@@ -70,6 +88,8 @@ class X11Clipboard : public Clipboard {
   bool handOver(std::chrono::milliseconds timeout = std::chrono::seconds(1));
 
  private:
+  bool isForUs(const XEvent& ev) const;
+  void act(const XEvent& ev);  // under an XErrorTrap
   void answer(const XSelectionRequestEvent& req);
   bool convert(Window requestor, Atom target, Atom property);
   bool convertMultiple(Window requestor, Atom property);
@@ -82,6 +102,7 @@ class X11Clipboard : public Clipboard {
   std::string prepared_;  // the text put() will offer
   std::string text_;      // the text offered while owner_
   bool owner_ = false;
+  std::vector<XEvent> kept_;  // taken, not yet served; at most kBatch
 };
 
 }  // namespace orvane

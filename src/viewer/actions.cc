@@ -29,14 +29,14 @@ Clipboard& systemClipboard() {
   return cb;
 }
 
-void passSysWmEvent(const SDL_Event&) {}
+void serveClipboard() {}
 void closeClipboard() {}
 
 #else
 
 std::unique_ptr<X11Clipboard> x11;
 
-int selectionEventsOnly(const SDL_Event* ev) { return keepEvent(*ev) ? 1 : 0; }
+int filterEvent(const SDL_Event* ev) { return keepEvent(*ev, x11.get()) ? 1 : 0; }
 
 // The window SDL keeps for the whole run (the drawing window inside it is
 // moved around by full-screen switches); without X11 (another video driver)
@@ -46,7 +46,7 @@ Clipboard& systemClipboard() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11) {
-      SDL_SetEventFilter(selectionEventsOnly);
+      SDL_SetEventFilter(filterEvent);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       x11 = std::make_unique<X11Clipboard>(info.info.x11.display, info.info.x11.wmwindow);
     } else {
@@ -56,13 +56,14 @@ Clipboard& systemClipboard() {
   return *x11;
 }
 
-void passSysWmEvent(const SDL_Event& ev) {
-  if (x11 && ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11)
-    x11->handle(ev.syswm.msg->event.xevent);
+void serveClipboard() {
+  if (x11) x11->serve();
 }
 
 void closeClipboard() {
-  if (x11 && x11->owner()) x11->handOver();
+  if (!x11) return;
+  x11->serve();
+  if (x11->owner()) x11->handOver();
   x11.reset();
 }
 
@@ -71,12 +72,13 @@ void closeClipboard() {
 }  // namespace
 
 #ifndef _WIN32
-bool keepEvent(const SDL_Event& ev) {
+bool keepEvent(const SDL_Event& ev, X11Clipboard* cb) {
   if (ev.type != SDL_SYSWMEVENT) return true;
   const SDL_SysWMmsg* m = ev.syswm.msg;
   if (!m || m->subsystem != SDL_SYSWM_X11) return false;
-  return X11Clipboard::isSelectionEvent(m->event.xevent.type) ||
-         m->event.xevent.type == DestroyNotify;
+  if (m->event.xevent.type == DestroyNotify) return true;
+  if (cb) cb->take(m->event.xevent);
+  return false;
 }
 #endif
 
@@ -105,7 +107,7 @@ void useClipboard(Clipboard* cb) { testClipboard = cb; }
 
 ViewerHooks actionHooks() {
   ViewerHooks hooks;
-  hooks.sysWmEvent = passSysWmEvent;
+  hooks.eventsHandled = serveClipboard;
   hooks.shutdown = closeClipboard;
   return hooks;
 }

@@ -5,9 +5,10 @@
 //
 // The clipboard is made on the first copy, when the window exists: on X11
 // the window (from SDL_GetWMInfo) owns the CLIPBOARD selection, so from then
-// on the viewer passes SDL's SYSWM events to it (actionHooks) and, at the
-// end, lets it hand the text to the desktop's clipboard manager. Everything
-// here runs on the display thread.
+// on SDL's event filter passes the selection events to it (keepEvent), it
+// answers them every frame (actionHooks) and, at the end, it hands the text
+// to the desktop's clipboard manager. Everything here runs on the display
+// thread.
 #ifndef ORVANE_VIEWER_ACTIONS_H_
 #define ORVANE_VIEWER_ACTIONS_H_
 
@@ -35,17 +36,24 @@ void clipAction(Frame& f);
 void useClipboard(Clipboard* cb);
 
 #ifndef _WIN32
-// The event filter installed with the X11 clipboard. Once SYSWM events are on,
-// SDL 1.2 queues one for every X event besides its own event, and its queue
-// holds 128: pointer motion alone could then crowd key presses out of a frame.
-// Keeps every event but the SYSWM ones that are neither selection traffic
-// nor a window's destruction (a window closed from outside, viewer.cc).
-bool keepEvent(const SDL_Event& ev);
+class X11Clipboard;
+
+// The event filter, installed from the start for a window destroyed from
+// outside (viewer.cc) and with the X11 clipboard once it exists; SDL calls it
+// for each event as it reads it, before its queue of 128. Once SYSWM events
+// are on, SDL 1.2 makes one of every X event besides its own event: pointer
+// motion alone could then crowd key presses out of a frame, and a flood of
+// clipboard requests would be dropped unanswered when the queue is full. So
+// it keeps SDL's own events and of the SYSWM ones only a window's
+// destruction: the selection events go to `cb` (take(); null before the
+// first copy), which serves them after the frame's events (actionHooks).
+bool keepEvent(const SDL_Event& ev, X11Clipboard* cb);
 #endif
 
-// The viewer's hooks for the clipboard: SYSWM events go to the X11 clipboard;
-// at shutdown the text goes to the clipboard manager (waiting up to a second)
-// and the clipboard is closed, before SDL closes the display.
+// The viewer's hooks for the clipboard: after each frame's events the X11
+// clipboard answers the requests the filter gave it; at shutdown it answers
+// what is left, the text goes to the clipboard manager (waiting up to a
+// second) and the clipboard is closed, before SDL closes the display.
 ViewerHooks actionHooks();
 
 }  // namespace orvane

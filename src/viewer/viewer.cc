@@ -49,7 +49,7 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
 
 #ifndef _WIN32
-int keptEvent(const SDL_Event* ev) { return keepEvent(*ev) ? 1 : 0; }
+int keptEvent(const SDL_Event* ev) { return keepEvent(*ev, nullptr) ? 1 : 0; }
 #endif
 
 // On X11 the window can be destroyed from outside (x11_window.h); the frame
@@ -194,6 +194,7 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
         break;
     }
   }
+  if (hooks.eventsHandled) hooks.eventsHandled();
 }
 
 void runFrame(Frame& f, const ViewerHooks& hooks) {

@@ -49,6 +49,9 @@ struct ViewerHooks {
   // Called on the display thread for each SDL_SYSWMEVENT the loop takes (a
   // module that wants them enables them with SDL_EventState).
   std::function<void(const SDL_Event&)> sysWmEvent;
+  // Called on the display thread after each frame's events have all been
+  // taken (the X11 clipboard answers the requests its filter kept).
+  std::function<void()> eventsHandled;
   // Called once after the fetcher has ended, before SDL_ttf and SDL shut down.
   std::function<void()> shutdown;
 };
@@ -114,7 +117,8 @@ void drawGuarded(Frame& f);
 // Takes events until the queue is empty: the close button, a window
 // destroyed from outside (X11) and quit keys set f.done, key presses go
 // through the key table and have the next frame drawn at once (as an
-// uncovered window, SDL_VIDEOEXPOSE, has), SDL_SYSWMEVENT goes to the hook.
+// uncovered window, SDL_VIDEOEXPOSE, has), SDL_SYSWMEVENT goes to the hook;
+// then calls the hooks' eventsHandled.
 void handleEvents(Frame& f, const ViewerHooks& hooks);
 
 // One pass of the loop: get (a new picture has a frame drawn at once); when a

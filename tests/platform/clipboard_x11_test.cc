@@ -230,6 +230,42 @@ TEST_F(X11ClipboardTest, MultipleConvertsEachPairAndRefusesUnknownTargets) {
   EXPECT_EQ(r.convert(r.atom("image/png"), p2, owner_, cb), static_cast<Atom>(None));
 }
 
+// Requests kept with take() are answered in batches of kBatch as they come,
+// and the rest by serve(): however many arrive, each gets its answer.
+TEST_F(X11ClipboardTest, TakenRequestsAreAnsweredInBatchesAndByServe) {
+  X11Clipboard cb(owner_.dpy, owner_.win);
+  copy(cb, kPath);
+  Requestor r;
+  const size_t n = 2 * X11Clipboard::kBatch + 88;
+  for (size_t i = 0; i < n; ++i)
+    XConvertSelection(r.dpy, r.atom("CLIPBOARD"), r.atom("UTF8_STRING"), r.atom("P"), r.win,
+                      CurrentTime);
+  XFlush(r.dpy);
+  auto answered = [&] {
+    XSync(r.dpy, False);
+    size_t k = 0;
+    XEvent ev;
+    while (XCheckTypedWindowEvent(r.dpy, r.win, SelectionNotify, &ev))
+      k += ev.xselection.property != None;
+    return k;
+  };
+  size_t taken = 0;
+  const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+  while (taken < n && steady_clock::now() < deadline) {
+    while (XPending(owner_.dpy)) {
+      XEvent ev;
+      XNextEvent(owner_.dpy, &ev);
+      taken += cb.take(ev);
+    }
+    waitReadable(ConnectionNumber(owner_.dpy), 20);
+  }
+  ASSERT_EQ(taken, n);
+  EXPECT_EQ(answered(), 2 * X11Clipboard::kBatch);
+  cb.serve();
+  EXPECT_EQ(answered(), 88u);
+  EXPECT_EQ(r.read(r.atom("P")), kUrl);
+}
+
 TEST_F(X11ClipboardTest, TakenByAnotherProgramTheTextIsDropped) {
   X11Clipboard cb(owner_.dpy, owner_.win);
   copy(cb, kPath);

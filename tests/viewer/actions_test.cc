@@ -25,6 +25,10 @@
 // Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
 #include <SDL_syswm.h>
 
+#ifndef _WIN32
+#include "platform/clipboard_x11.h"
+#endif
+
 namespace orvane {
 
 namespace {
@@ -186,24 +190,25 @@ TEST_F(ActionsTest, WithoutAnXDisplayTheClipboardCannotBeTaken) {
   EXPECT_EQ(serif.msgs, std::vector<std::string>{"Copy failed"});
 }
 
-// Only selection traffic and destroyed windows of the X events pass the
-// filter; SDL's own events all do.
-TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
+// SDL's own events all pass the filter, and of the X events only a window's
+// destruction; selection traffic goes to the clipboard instead of SDL's queue.
+TEST(KeepEventTest, KeepsEverySdlEventAndOfXEventsDestroyedWindows) {
   SDL_Event key = {};
   key.type = SDL_KEYDOWN;
-  EXPECT_TRUE(keepEvent(key));
+  EXPECT_TRUE(keepEvent(key, nullptr));
 
   SDL_Event bare = {};
   bare.type = SDL_SYSWMEVENT;
-  EXPECT_FALSE(keepEvent(bare));
+  EXPECT_FALSE(keepEvent(bare, nullptr));
 
+  X11Clipboard cb(nullptr, 0);  // without a display it takes nothing
   struct Row {
     int xtype;
     bool kept;
   };
-  for (Row r : {Row{SelectionRequest, true}, Row{SelectionClear, true}, Row{SelectionNotify, true},
-                Row{DestroyNotify, true}, Row{MotionNotify, false}, Row{Expose, false},
-                Row{PropertyNotify, false}}) {
+  for (Row r : {Row{SelectionRequest, false}, Row{SelectionClear, false},
+                Row{SelectionNotify, false}, Row{DestroyNotify, true}, Row{MotionNotify, false},
+                Row{Expose, false}, Row{PropertyNotify, false}}) {
     SDL_SysWMmsg msg = {};
     SDL_VERSION(&msg.version);
     msg.subsystem = SDL_SYSWM_X11;
@@ -211,7 +216,7 @@ TEST(KeepEventTest, KeepsSelectionTrafficAndEverySdlEvent) {
     SDL_Event ev = {};
     ev.type = SDL_SYSWMEVENT;
     ev.syswm.msg = &msg;
-    EXPECT_EQ(keepEvent(ev), r.kept) << "X event type " << r.xtype;
+    EXPECT_EQ(keepEvent(ev, &cb), r.kept) << "X event type " << r.xtype;
   }
 }
 #endif

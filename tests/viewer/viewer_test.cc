@@ -364,9 +364,11 @@ TEST_F(ViewerTest, AllPendingEventsActEvenAfterAQuit) {
 }
 
 TEST_F(ViewerTest, CloseButtonQuitsReleasesDoNotAndSysWmGoesToTheHook) {
-  int sysWm = 0;
+  int sysWm = 0, handled = 0;
   ViewerHooks hooks;
   hooks.sysWmEvent = [&sysWm](const SDL_Event& ev) { sysWm += ev.type == SDL_SYSWMEVENT; };
+  // After all of a frame's events, once.
+  hooks.eventsHandled = [&] { handled += 1 + 10 * sysWm; };
   pushKey(SDLK_q, KMOD_NONE, SDL_KEYUP);
   // SDL copies the message into its queue. A zeroed block stands in for it:
   // SDL_syswm.h brings in Xlib, whose macros clash with GoogleTest.
@@ -379,6 +381,7 @@ TEST_F(ViewerTest, CloseButtonQuitsReleasesDoNotAndSysWmGoesToTheHook) {
   handleEvents(f, hooks);
   EXPECT_FALSE(f.done);
   EXPECT_EQ(sysWm, 1);
+  EXPECT_EQ(handled, 11);
 
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
