@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include "support/error_text.h"
+#include "support/invalid_utf8.h"
 
 namespace orvane {
 
@@ -22,23 +23,8 @@ TEST(UriTest, EncodesAllButTheUriCharacterSet) {
 }
 
 TEST(UriTest, RejectsInvalidUtf8) {
-  const char* cases[] = {
-      "\x80",              // continuation byte alone
-      "a\xc3",             // cut short
-      "\xc0\x80",          // overlong
-      "\xed\xa0\x80",      // surrogate
-      "\xf4\x90\x80\x80",  // above U+10FFFF
-      "\xc3\x28",          // bad continuation
-      "\xff",
-  };
-  for (const char* in : cases) {
-    try {
-      encodeUri(in);
-      ADD_FAILURE() << "accepted " << in;
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "4invalid UTF-8 sequence");
-    }
-  }
+  for (const char* in : kInvalidUtf8)
+    EXPECT_EQ(errorOf([&] { encodeUri(in); }), "4invalid UTF-8 sequence") << in;
 }
 
 }  // namespace
