@@ -25,7 +25,6 @@ hostile_start() {
   SERVICE_PORT=$(head -n1 "$WORK/service.port")
 }
 
-now_ms() { date +%s%3N; }
 # The good picture lies at (160, 140) to (640, 460); its left margin is background.
 # Screenshots of a window that has gone can hang: a program that ended fails at once.
 shot() {
@@ -77,21 +76,11 @@ check_memory() {
   ((kb < max_kb)) || fail "peak memory $kb kB, over $max_kb kB"
 }
 
-# q, timed from the key press to the end of the process.
-quit_timed() {  # WHEN
+# q, timed (lib.sh), with the memory checked first.
+quit_timed_checked() {  # WHEN
   running || fail "the program ended before q ($1)"
   check_memory
-  xdotool mousemove --window "$WID" 400 300
-  xdotool windowfocus --sync "$WID"
-  local t0 ms
-  t0=$(now_ms)
-  xdotool key q
-  wait_for 5 eval '! running' || fail "the program did not end after q ($1)"
-  ms=$(($(now_ms) - t0))
-  echo "$scenario: quit $1 in $ms ms"
-  ((ms < max_quit_ms)) || fail "quitting $1 took $ms ms"
-  wait_exit
-  expect_eq 0 "$EXIT_CODE" "exit code after q ($1)"
+  quit_timed "$1" "$max_quit_ms"
 }
 
 run() {  # a fresh program against the running service
@@ -107,7 +96,7 @@ case $scenario in
     wait_for 15 console_has "$hostile: picture of 65535 x 65535 pixels is too large to show" ||
       fail "no line for the bomb"
     wait_for 15 good_shown || fail "the good picture did not show after the bomb"
-    quit_timed "with the good picture shown"
+    quit_timed_checked "with the good picture shown"
     ;;
   title)
     run
@@ -118,29 +107,29 @@ case $scenario in
       (($(count_pixels "$WORK/shot.png" 15 15 400 45 'r > 200 && g > 200 && b > 200') > 100))
     }
     wait_for 5 title_shown || fail "no title drawn"
-    quit_timed "with the long title shown"
+    quit_timed_checked "with the long title shown"
     ;;
   header)
     run
     wait_for 15 good_shown || fail "the good picture did not show after the endless header"
-    quit_timed "after the endless header"
+    quit_timed_checked "after the endless header"
     # Again, quitting while the fetcher backs off after the endless header.
     run
     wait_for 15 grep -qF "$hostile" "$WORK/out.log" || fail "no request for the endless header"
     wait_for 5 eval '(( $(grep -A1 -xF "$hostile" "$WORK/out.log" | wc -l) >= 2 ))' ||
       fail "no error line after the endless header"
-    quit_timed "backing off after the endless header"
+    quit_timed_checked "backing off after the endless header"
     ;;
   drip)
     # Quitting in the middle of the drip, with the status showing the request.
     run
     wait_for 15 console_has "$hostile" || fail "no request for the drip"
     wait_for 3 red_status || fail "no status while the drip runs"
-    quit_timed "in the middle of the drip"
+    quit_timed_checked "in the middle of the drip"
     # Again, to the end of the drip: the good picture follows.
     run
     wait_for 20 good_shown || fail "the good picture did not show after the drip"
-    quit_timed "after the drip"
+    quit_timed_checked "after the drip"
     ;;
   reset)
     # The service resets every connection while $WORK/outage exists. The
@@ -152,13 +141,13 @@ case $scenario in
     sleep 2.5
     asked=$(grep -c '^/seriflist/' "$WORK/out.log")
     ((asked <= 3)) || fail "$asked list requests in about 3 s of resets"
-    quit_timed "backing off from the resets"
+    quit_timed_checked "backing off from the resets"
     # Again, and the service recovers: the next request brings the picture.
     run
     wait_for 10 red_status || fail "no ERROR status while the service resets"
     rm "$WORK/outage"
     wait_for 15 good_shown || fail "the good picture did not show after the service recovered"
-    quit_timed "after the recovery"
+    quit_timed_checked "after the recovery"
     ;;
   console)
     # Server bytes reach standard output only made safe: the error line of the
@@ -176,7 +165,7 @@ text = open(sys.argv[1], "rb").read().decode("utf-8")  # fails on bytes that are
 bad = re.findall("[\x00-\x09\x0b-\x1f\x7f-\x9f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]", text)
 sys.exit(1 if bad else 0)
 PY
-    quit_timed "after the hostile console bytes"
+    quit_timed_checked "after the hostile console bytes"
     ;;
   empty)
     # Three empty replies to list page 1, 1 s, 2 s and 4 s apart: no response
@@ -186,7 +175,7 @@ PY
     wait_for 40 all_shown 2 || fail "not shown after the empty replies: $(unseen 2)"
     grep -qF 'skipped' "$WORK/out.log" && fail "a list page was skipped"
     expect_eq 3 "$(grep -cxF 'Empty reply from server' "$WORK/out.log")" "lines for the empty replies"
-    quit_timed "after the empty replies"
+    quit_timed_checked "after the empty replies"
     ;;
   outage)
     # Every picture request is reset for 8 s once the second picture has come:
@@ -196,7 +185,7 @@ PY
     wait_for 60 all_shown 4 || fail "not shown after the outage: $(unseen 4)"
     grep -q ': given up after ' "$WORK/out.log" && fail "a picture was given up"
     grep -q 'Connection reset by peer' "$WORK/out.log" || fail "no reset reached the program"
-    quit_timed "after the outage"
+    quit_timed_checked "after the outage"
     ;;
   *) fail "unknown scenario $scenario" ;;
 esac

@@ -141,6 +141,25 @@ wait_exit() {  # [SECONDS]; not in $(...): the program is a child of this shell
   ORVANE_PID=""
 }
 
+now_ms() { date +%s%3N; }
+
+# q, timed from the key press to the end of the process, which must exit 0
+# within MAX_MS.
+quit_timed() {  # WHEN MAX_MS
+  running || fail "the program ended before q ($1)"
+  xdotool mousemove --window "$WID" 400 300
+  xdotool windowfocus --sync "$WID"
+  local t0 ms
+  t0=$(now_ms)
+  xdotool key q
+  wait_for 5 eval '! running' || fail "the program did not end after q ($1)"
+  ms=$(($(now_ms) - t0))
+  wait_exit
+  echo "q ended the program in $ms ms ($1)"
+  expect_eq 0 "$EXIT_CODE" "exit code after q ($1)"
+  ((ms <= $2)) || fail "q took $ms ms ($1)"
+}
+
 window_size() {
   xdotool getwindowgeometry "$WID" | sed -n 's/^ *Geometry: *//p'
 }

@@ -45,7 +45,6 @@ first=/images/cache/mochi/20240105/k3f9a2.gif  # 480 x 320, background #2a9d8f
 title=$(awk -F'\t' -v p="$first" '$1 == p { print $2 }' "$samples/titles.tsv")
 expect_eq "今日はいい天気ですね" "$title" "first sample's title"
 teal="42 157 143"
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # A window found by name may not be mapped yet: focusing it would fail.
 shown_window() { find_window && xwininfo -id "$WID" | grep -q 'Map State: IsViewable'; }
@@ -79,22 +78,6 @@ red_status() {
 }
 requested() { grep -c '^/images/cache/' "$WORK/out.log" || true; }
 at_least() { (($(requested) >= $1)); }
-quit_timed() {  # WHEN: q, timed from the key press to the end of the process
-  running || fail "the program ended before q ($1)"
-  xdotool mousemove --window "$WID" 400 300
-  xdotool windowfocus --sync "$WID"
-  local t0 ms
-  t0=$(now_ms)
-  xdotool key q
-  wait_for 5 eval '! running' || fail "the program did not end after q ($1)"
-  ms=$(($(now_ms) - t0))
-  EXIT_CODE=0
-  wait "$ORVANE_PID" || EXIT_CODE=$?
-  ORVANE_PID=""
-  echo "q ended the program in $ms ms ($1)"
-  expect_eq 0 "$EXIT_CODE" "exit code after q ($1)"
-  ((ms <= 1500)) || fail "q took $ms ms ($1)"
-}
 
 # Started from a console (cmd.exe in wine's console, on a pseudo-terminal of
 # script's): the version line reaches that console. Wine's console draws with
@@ -203,7 +186,7 @@ send_keys f
 wait_for 5 size_is 1024x768 || fail "full screen: window of $(window_size)"
 send_keys f
 wait_for 5 size_is "$windowed" || fail "back from full screen: window of $(window_size)"
-quit_timed "after the slideshow"
+quit_timed "after the slideshow" 1500
 
 # The close button.
 orvane_start
@@ -219,7 +202,7 @@ SERVICE_PID=""
 orvane_start
 window_up
 wait_for 10 red_status || fail "no ERROR status with the service refused"
-quit_timed "the service refused"
+quit_timed "the service refused" 1500
 
 # A name lookup that never answers: q still ends the program at once.
 (cd "$WORK" && exec env LD_PRELOAD="$hang_so" HANG_LOOKUP_BEGUN="$WORK/lookup-begun" "$ORVANE" \
@@ -228,7 +211,7 @@ ORVANE_PID=$!
 window_up
 wait_for 10 test -e "$WORK/lookup-begun" || fail "no name lookup began"
 sleep 0.5
-quit_timed "a name lookup that never answers"
+quit_timed "a name lookup that never answers" 1500
 # The lookup that quitting cut short is no failure to report.
 if tr -d '\r' <"$WORK/out.log" | grep -q '^Unable'; then
   fail "a line for the lookup that quitting cut short"
