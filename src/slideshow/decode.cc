@@ -31,7 +31,9 @@ SDL_Surface* mem2surf(std::string_view mem, std::string* why) {
     std::lock_guard<std::mutex> lock(videoModeMutex());  // the new surface consults the display's
     s = IMG_LoadGIF_RW(rw);
   }
-  SDL_FreeRW(rw);
+  // SDL_RWclose, not SDL_FreeRW: under sdl12-compat the reader wraps one of
+  // SDL2's own, which only the close frees.
+  SDL_RWclose(rw);
   return s;
 }
 
