@@ -11,7 +11,8 @@ class SdlClock : public Clock {
   uint32_t ticks() override;
 };
 
-// The process-wide SdlClock. Lives until the process ends.
+// The process-wide SdlClock. Never destroyed, so a thread may ask it the time
+// while exit() runs.
 Clock& sdlClock();
 
 }  // namespace orvane
