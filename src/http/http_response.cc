@@ -230,11 +230,17 @@ class HttpResponse::Reader {
     // White space between the name and the colon is dropped and the field
     // kept: a server must not send it, but a client that refused it would
     // refuse a response that every browser reads.
-    std::size_t nameEnd = colon == std::string::npos ? 0 : colon;
+    if (colon == std::string::npos)
+      throw HttpError("malformed header line: " + quoteServerText(line));
+    std::size_t nameEnd = colon;
     while (nameEnd > 0 && isSpace(line[nameEnd - 1])) --nameEnd;
+    // An empty name (": x") or one with white space inside ("X Y: z", a folded
+    // line " a: b") names no field anyone can ask for, least of all one that
+    // frames the body: the line is passed over, as the bytes before the colon
+    // are a name to a reader that takes them whole, and the response read on.
     if (nameEnd == 0 ||
         std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(nameEnd), isSpace))
-      throw HttpError("malformed header line: " + quoteServerText(line));
+      return;
     std::string_view name(line.data(), nameEnd);
     std::string_view value = trimBlanks(std::string_view(line).substr(colon + 1));
     if (!isValidUtf8(name)) throw HttpError("4invalid UTF-8 sequence");

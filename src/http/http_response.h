@@ -39,11 +39,13 @@ class HttpResponse {
   // Field lines are "<name>:<value>"; blanks and tabs around the value are
   // trimmed; white space between the name and the colon is dropped (RFC 9112
   // 5.1 has a server reject it and a proxy remove it; a client that rejected
-  // it would refuse what browsers read); the name itself holds no white
-  // space. A later field of the same name replaces the earlier in `header`;
-  // the fields that decide the framing and the connection (Content-Length,
-  // Transfer-Encoding, Connection) are looked at in every occurrence, their
-  // names in any letter case.
+  // it would refuse what browsers read). A line whose name is empty or holds
+  // white space (": x", "X Y: z", " a: b") is passed over: it counts towards
+  // the bounds but is not stored; a line without a colon fails. A later
+  // field of the same name replaces the earlier in `header`; the fields that
+  // decide the framing and the connection (Content-Length, Transfer-Encoding,
+  // Connection) are looked at in every occurrence, their names in any letter
+  // case.
   //
   // Throws, yielding no response, and leaves `data` where reading stopped:
   // HttpError when a response came and cannot be read, anything else when no

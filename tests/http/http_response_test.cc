@@ -245,6 +245,18 @@ const Framing kFramings[] = {
      kOk + "X=y;Z=1;|", ""},
     {"a length named with white space before the colon frames the body",
      "HTTP/1.1 200 OK\r\nContent-Length : 2\r\n\r\nabc", kOk + "Content-Length=2;|ab", "c"},
+    // A name that is empty or holds white space names nothing: the line is
+    // passed over, never a broken response, and never frames the body.
+    {"white space inside the name", "HTTP/1.1 200 OK\r\nX Y: z\r\nA: 1\r\n\r\n", kOk + "A=1;|", ""},
+    {"empty name", "HTTP/1.1 200 OK\r\n: y\r\n:\r\nA: 1\r\n\r\n", kOk + "A=1;|", ""},
+    {"nothing but white space before the colon", "HTTP/1.1 200 OK\r\nX: y\r\n\t: z\r\n\r\n",
+     kOk + "X=y;|", ""},
+    {"a folded line with a colon", "HTTP/1.1 200 OK\r\nX: y\r\n a: b\r\n\r\n", kOk + "X=y;|", ""},
+    {"a length under a name with white space frames nothing",
+     "HTTP/1.1 200 OK\r\nContent Length: 2\r\n: 2\r\n\r\nabc", kOk + "|abc", ""},
+    {"passed-over lines count towards the field bound",
+     "HTTP/1.1 200 OK\r\n: 1\r\nX Y: 2\r\n: 3\r\n: 4\r\n\r\n",
+     "HttpError: response head over 3 fields", "\r\n", false, small()},
 
     // bounds of the head
     {"1000 fields", "HTTP/1.1 200 OK\r\n" + fields(1000) + "\r\n", kOk + fieldSummary(1000) + "|",
@@ -295,14 +307,8 @@ const Framing kFramings[] = {
      "HttpError: malformed status line: 'HTTP/1.1  '", "\r\n"},
     {"header line without colon", "HTTP/1.1 200 OK\r\nBad\r\nZ: 1\r\n\r\n",
      "HttpError: malformed header line: 'Bad'", "Z: 1\r\n\r\n"},
-    {"white space inside the name", "HTTP/1.1 200 OK\r\nX Y: z\r\n\r\n",
-     "HttpError: malformed header line: 'X Y: z'", "\r\n"},
-    {"nothing but white space before the colon", "HTTP/1.1 200 OK\r\nX: y\r\n\t: z\r\n\r\n",
-     "HttpError: malformed header line: '\\x09: z'", "\r\n"},
     {"folded line", "HTTP/1.1 200 OK\r\nX: y\r\n z\r\n\r\n",
      "HttpError: malformed header line: ' z'", "\r\n"},
-    {"empty name", "HTTP/1.1 200 OK\r\n: y\r\n\r\n", "HttpError: malformed header line: ': y'",
-     "\r\n"},
     {"control bytes, DEL and invalid UTF-8 are escaped",
      "HTTP/1.1 200 OK\r\nabc\x1b[2J\x7f\xff\\\xc3\xa9\r\n\r\n",
      "HttpError: malformed header line: 'abc\\x1b[2J\\x7f\\xff\\\\\xc3\xa9'", "\r\n"},
