@@ -9,6 +9,7 @@
 
 #include "base/config.h"
 #include "base/utf8.h"
+#include "slideshow/title.h"
 
 namespace orvane {
 
@@ -65,8 +66,9 @@ class Collector {
       ++page_.longPaths;
       return;
     }
-    page_.links.push_back(
-        {std::string(title.substr(0, utf8Prefix(title, kMaxTitleBytes))), std::string(path)});
+    std::string t = decodeTitle(title);
+    t.resize(utf8Prefix(t, kMaxTitleBytes));
+    page_.links.push_back({std::move(t), std::string(path)});
   }
   ScrapedPage result() { return std::move(page_); }
 

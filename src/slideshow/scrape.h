@@ -14,7 +14,8 @@
 // and from there the pattern is deterministic (the title runs to the next
 // double quote, the path's characters exclude the dot). Both ways run in time
 // linear in the page, so no page, however long or hostile, makes it slow or deep.
-// Either way a title is cut to its first 1024 bytes, between two characters
+// Either way a title has its character references decoded (title.h) and is
+// then cut to its first 1024 bytes, between two characters
 // (base/utf8.h, utf8Prefix): the text renderer draws a title on the stack.
 // A link whose path is longer than 2048 bytes is left out and counted: the
 // path goes into a request line, a console line and the copied address.
@@ -34,8 +35,8 @@ class RE2;
 namespace orvane {
 
 struct ScrapedLink {
-  std::string title;  // the alt value before the " - Hatena Serif" that ends it, bytes unchanged
-                      // but cut to kMaxTitleBytes
+  std::string title;  // the alt value before the " - Hatena Serif" that ends it, its character
+                      // references decoded (title.h), cut to kMaxTitleBytes
   std::string path;   // from the first slash of the path up to and including ".gif"
 
   bool operator==(const ScrapedLink& o) const { return title == o.title && path == o.path; }
