@@ -34,8 +34,18 @@ if(Python3_Interpreter_FOUND)
                    ${PROJECT_SOURCE_DIR}/data/orvane.desktop)
 endif()
 if(APPSTREAMCLI)
-  # --strict: errors, warnings and infos fail; pedantic notes are allowed.
-  add_test(NAME appstream_validate COMMAND ${APPSTREAMCLI} validate --no-net --strict ${ORVANE_METAINFO})
+  # --strict: errors, warnings and infos fail; pedantic notes are allowed. The
+  # developer is named as AppStream 1.0 has it (<developer>, Debian 13's
+  # appstreamcli calls <developer_name> deprecated); 0.16 (Debian 12) does not
+  # know the tag yet, so there an unknown tag is a pedantic note only.
+  execute_process(COMMAND ${APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version ERROR_QUIET)
+  string(REGEX MATCH "[0-9]+\\.[0-9.]+" appstream_version "${appstream_version}")
+  set(appstream_old)
+  if(appstream_version VERSION_LESS 1.0)
+    set(appstream_old --override=unknown-tag=pedantic)
+  endif()
+  add_test(NAME appstream_validate
+           COMMAND ${APPSTREAMCLI} validate --no-net --strict ${appstream_old} ${ORVANE_METAINFO})
 endif()
 if(MANDOC)
   # mandoc -Tlint exits 0 on style notes too: any output fails the test.

@@ -54,9 +54,8 @@ TEST(ForEachCodePoint, StepsOverCharactersAndLoneBytes) {
       {"\x81", 0x81, false}, {smile, 0x1f600, true},
   };
   std::vector<Step> got;
-  EXPECT_TRUE(forEachCodePoint(text, [&](const CodePoint& c) {
-    got.push_back({std::string(c.bytes), c.cp, c.valid});
-  }));
+  EXPECT_TRUE(forEachCodePoint(
+      text, [&](const CodePoint& c) { got.push_back({std::string(c.bytes), c.cp, c.valid}); }));
   ASSERT_EQ(got.size(), std::size(want));
   for (std::size_t k = 0; k < got.size(); ++k) {
     SCOPED_TRACE(k);

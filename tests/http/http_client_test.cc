@@ -91,24 +91,18 @@ const RequestCase kRequests[] = {
     {"empty map query leaves a lone ?", k10, [](Http& h) { h.get("/p", kEmpty); },
      "GET /p? HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\n\r\n"},
     {"map query is encoded", k11Close,
-     [](Http& h) {
-       h.get("/seriflist/", Http::Fields{{"page", "2"}, {"t", "\xc3\xa9 &"}});
-     },
+     [](Http& h) { h.get("/seriflist/", Http::Fields{{"page", "2"}, {"t", "\xc3\xa9 &"}}); },
      "GET /seriflist/?page=2&t=%C3%A9%20& HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nConnection: "
      "close\r\n\r\n"},
-    {"map body is encoded", k10,
-     [](Http& h) {
-       h.post("/p", Http::Fields{{"a", "x y"}});
-     },
+    {"map body is encoded", k10, [](Http& h) { h.post("/p", Http::Fields{{"a", "x y"}}); },
      "POST /p HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 7\r\n\r\na=x%20y"},
 };
 
 TEST(HttpClientTest, RequestTexts) {
   for (const auto& c : kRequests) {
     SCOPED_TRACE(c.name);
-    LoopbackServer server([](const std::string&) {
-      return Reply{LoopbackServer::response("ok"), Reply::kClose};
-    });
+    LoopbackServer server(
+        [](const std::string&) { return Reply{LoopbackServer::response("ok"), Reply::kClose}; });
     auto http = make(c.variant, "127.0.0.1", server.port());
     c.call(*http);
     ASSERT_EQ(server.requests().size(), 1u);
