@@ -13,7 +13,8 @@
 #   folder named ("http/stream.h"): an include of a header of its own folder
 #   without it would resolve beside the file, not from src/;
 # - tests/support/ may include any layer, as its fakes serve all of them;
-# - SDL (<SDL*.h>, <SDL/...>) only in slideshow/ and viewer/; X11 (<X11/...>)
+# - SDL (<SDL*.h>, <SDL/...>) only in slideshow/, viewer/ and platform/'s
+#   desktop files (desktop.h, desktop_x11.cc); X11 (<X11/...>)
 #   there and in platform/'s X11 files (x11 in the name: clipboard_x11.cc,
 #   x11_window.h).
 # Each offence is printed as FILE:LINE: the include and why; any fails the test.
@@ -88,8 +89,8 @@ foreach(file IN LISTS files)
     elseif(NOT layer)
       # tools/, bench/, tests/window/: outside the layers.
     elseif(name MATCHES "^SDL[^/]*\\.h$|^SDL/")
-      if(NOT layer MATCHES "^(slideshow|viewer)$")
-        offend(${file} "${line}" "SDL only in slideshow/ and viewer/")
+      if(NOT layer MATCHES "^(slideshow|viewer)$" AND NOT (layer STREQUAL "platform" AND file MATCHES "/desktop[^/]*$"))
+        offend(${file} "${line}" "SDL only in slideshow/, viewer/ and platform/'s desktop files")
       endif()
     elseif(name MATCHES "^X11/")
       if(NOT layer MATCHES "^(slideshow|viewer)$" AND NOT (layer STREQUAL "platform" AND file MATCHES "[/_]x11[^/]*$"))

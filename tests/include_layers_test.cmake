@@ -7,11 +7,13 @@ cmake_minimum_required(VERSION 3.20)
 # file | its text | what the guard says of it (empty: nothing)
 set(cases
   "src/http/up.cc|#include \"http/stream.h\"\n#include \"../slideshow/image.h\"\n|src/http/up.cc:2: #include \"../slideshow/image.h\": climbs with \"..\", name the folder instead (\"slideshow/image.h\")"
-  "src/http/sdl.cc|#include <SDL/SDL.h>\n|src/http/sdl.cc:1: #include <SDL/SDL.h>: SDL only in slideshow/ and viewer/"
-  "src/http/sdl2.cc|\n#include <SDL_image.h>\n|src/http/sdl2.cc:2: #include <SDL_image.h>: SDL only in slideshow/ and viewer/"
+  "src/http/sdl.cc|#include <SDL/SDL.h>\n|src/http/sdl.cc:1: #include <SDL/SDL.h>: SDL only in slideshow/, viewer/ and platform/'s desktop files"
+  "src/http/sdl2.cc|\n#include <SDL_image.h>\n|src/http/sdl2.cc:2: #include <SDL_image.h>: SDL only in slideshow/, viewer/ and platform/'s desktop files"
   "src/platform/above.cc|#include <slideshow/scrape.h>\n|src/platform/above.cc:1: #include <slideshow/scrape.h>: platform does not see slideshow/ (it sees platform, base)"
   "src/platform/save.cc|#include <X11/Xlib.h>\n|src/platform/save.cc:1: #include <X11/Xlib.h>: X11 only in slideshow/, viewer/ and platform/'s X11 files (x11 in the name)"
   "src/platform/x11_win.h|#include <X11/Xlib.h>\n|"
+  "src/platform/desktop_x11.cc|#include <SDL_syswm.h>\n#include <X11/Xlib.h>\n|"
+  "src/platform/save_win.cc|#include <SDL.h>\n|src/platform/save_win.cc:1: #include <SDL.h>: SDL only in slideshow/, viewer/ and platform/'s desktop files"
   "src/platform/clip_x11.cc|#include <X11/Xlib.h>\n#include \"platform/clip.h\"\n|"
   "src/http/bare.cc|#include \"stream.h\"\n|src/http/bare.cc:1: #include \"stream.h\": names no folder (\"http/stream.h\")"
   "src/viewer/ok.cc|#include <SDL.h>\n#include \"slideshow/serif.h\"\n#include \"platform/save.h\"\n|"
@@ -46,7 +48,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${WORK} "-DLAYERS=${layers}"
 string(REGEX MATCHALL "[^\n]+:[0-9]+: [^\n]+" got "${out}")
 list(SORT got)
 file(REMOVE_RECURSE ${WORK})
-if(rc EQUAL 0 OR NOT got STREQUAL want OR NOT out MATCHES "${offences} include\\(s\\) break the layering, in 13 files")
+if(rc EQUAL 0 OR NOT got STREQUAL want OR NOT out MATCHES "${offences} include\\(s\\) break the layering, in 15 files")
   string(REPLACE ";" "\n  " want "${want}")
   message(FATAL_ERROR "the guard said (exit ${rc}):\n${out}\nwant:\n  ${want}")
 endif()

@@ -19,7 +19,9 @@ namespace {
 // "/images/cache/" (14), two characters of the page, ".gif" (4).
 constexpr std::size_t kShortestPath = 20;
 
-const char* failureLine(Clipboard::Result s) {
+}  // namespace
+
+std::string Clipboard::failure(Result s) const {
   switch (s) {
     case Clipboard::Result::allocFailed:
       return "GlobalAlloc failed";
@@ -33,8 +35,6 @@ const char* failureLine(Clipboard::Result s) {
   return "";
 }
 
-}  // namespace
-
 void clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
           const Console& console) {
   if (p.size() < kShortestPath)
@@ -45,7 +45,7 @@ void clip(std::string_view host, int port, std::string_view p, Clipboard& cb,
     console("copying " + url);
     s = cb.put();
   }
-  if (s != Clipboard::Result::ok) throw std::runtime_error(failureLine(s));
+  if (s != Clipboard::Result::ok) throw std::runtime_error(cb.failure(s));
 }
 
 }  // namespace orvane

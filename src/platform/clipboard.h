@@ -35,6 +35,12 @@ class Clipboard {
   // Puts the text of the last successful prepare() on the clipboard, in place
   // of whatever it held. ok or openFailed (the clipboard then stays as it was).
   virtual Result put() = 0;
+
+  // The text clip() throws for a failed step. These: the Windows API's names
+  // for the steps ("GlobalAlloc failed", "GlobalLock failed", "OpenClipboard
+  // failed"), which the Windows clipboard and the fakes keep; the others say
+  // what failed in their own system's words.
+  virtual std::string failure(Result r) const;
 };
 
 // The address of the page of the picture at server path `p` on the service at
@@ -46,8 +52,7 @@ std::string pageAddress(std::string_view host, int port, std::string_view p);
 
 // Puts pageAddress(host, port, p) on `cb`, printing "copying <address>" as one
 // line on `console` once the text is prepared. Throws std::runtime_error with
-// the failed step's text ("GlobalAlloc failed", "GlobalLock failed",
-// "OpenClipboard failed"); the clipboard then holds what it held. A path
+// the failed step's text (cb.failure()); the clipboard then holds what it held. A path
 // shorter than 20 characters names no page: it prints nothing, leaves the
 // clipboard alone and throws "<p>: too short to name a picture page" (the
 // scraped paths hold letters, digits and slashes alone).

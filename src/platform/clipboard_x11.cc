@@ -109,6 +109,12 @@ Clipboard::Result X11Clipboard::put() {
   return Result::ok;
 }
 
+std::string X11Clipboard::failure(Result r) const {
+  if (r != Result::openFailed) return Clipboard::failure(r);
+  return dpy_ ? "the X server did not make the window the clipboard's owner"
+              : "no X display to hold the clipboard";
+}
+
 bool X11Clipboard::isForUs(const XEvent& ev) const {
   return dpy_ && ((ev.type == SelectionRequest && ev.xselectionrequest.owner == win_) ||
                   (ev.type == SelectionClear && ev.xselectionclear.window == win_));

@@ -54,6 +54,10 @@ class X11Clipboard : public Clipboard {
   // the owner; the text served before (if any) is then kept.
   Result put() override;
 
+  // openFailed: "no X display to hold the clipboard" without one, else "the X
+  // server did not make the window the clipboard's owner".
+  std::string failure(Result r) const override;
+
   // Whether an X event of this type is selection traffic, the only events
   // the clipboard takes part in (SelectionRequest, SelectionClear,
   // SelectionNotify).

@@ -34,8 +34,17 @@ void watchOwnWindows(std::initializer_list<Window> windows) {
   for (Window w : windows)
     if (w != 0 && n < kMaxWatched) watched[n++] = w;
   while (n < kMaxWatched) watched[n++] = 0;
-  int (*old)(Display*, XErrorEvent*) = XSetErrorHandler(onError);
-  if (old != onError) before = old;
+  watchX11Errors();
+}
+
+void watchX11Errors() {
+  // Once: a library that installs its handler later passes on to this one,
+  // and one that puts back what it found at its start (SDL2 at SDL_Quit)
+  // puts back this one.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  before = XSetErrorHandler(onError);
 }
 
 bool noteDestroyed(const XEvent& ev) {

@@ -5,12 +5,12 @@
 //
 // The program learns of it from the window's DestroyNotify event, passed to
 // noteDestroyed() (in full screen SDL draws into another window, so nothing
-// else fails), or from the errors: watchOwnWindows() installs an error handler in front of the one
-// in place (SDL's, which passes on to Xlib's): a BadWindow or BadDrawable error about one of the
-// program's own windows marks them gone and is otherwise ignored, so that the program can end as
-// after its close button, and the requests its shutdown still makes on the dead window pass
-// quietly. Every other error goes to the handler before it. The handler stays for the rest of the
-// process; a second call replaces the windows watched.
+// else fails), or from the errors: watchX11Errors() installs an error handler before SDL starts,
+// so that SDL's own (classic SDL's, SDL2's) passes on to it and SDL2 puts it back at SDL_Quit: a
+// BadWindow or BadDrawable error about one of the program's own windows marks them gone and is
+// otherwise ignored, so that the program can end as after its close button, and the requests its
+// shutdown still makes on the dead window (SDL2 destroys it again in SDL_Quit) pass quietly. Every
+// other error goes to Xlib's handler. The handler stays for the rest of the process.
 #ifndef ORVANE_PLATFORM_X11_WINDOW_H_
 #define ORVANE_PLATFORM_X11_WINDOW_H_
 
@@ -20,9 +20,14 @@
 
 namespace orvane {
 
+// Installs the error handler (once; later calls do nothing). Call before
+// the library that opens the display installs its own.
+void watchX11Errors();
+
 // Watches `windows` (0 entries are skipped; at most four), on whichever
-// connection the errors come. Call on the thread that uses the display,
-// after the library that opened it has installed its own handler.
+// connection the errors come; a second call replaces the windows watched.
+// Installs the handler if watchX11Errors() has not. Call on the thread that
+// uses the display.
 void watchOwnWindows(std::initializer_list<Window> windows);
 
 // Marks the windows gone when `ev` is the DestroyNotify of a watched one;

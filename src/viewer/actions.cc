@@ -1,20 +1,14 @@
 #include "viewer/actions.h"
 
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/clipboard.h"
+#include "platform/desktop.h"
 #include "platform/save.h"
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
-
-#ifndef _WIN32
-#include <SDL_syswm.h>
-
-#include "platform/clipboard_x11.h"
-#endif
 
 namespace orvane {
 
@@ -22,65 +16,7 @@ namespace {
 
 Clipboard* testClipboard = nullptr;
 
-#ifdef _WIN32
-
-Clipboard& systemClipboard() {
-  static WinClipboard cb;
-  return cb;
-}
-
-void serveClipboard() {}
-void closeClipboard() {}
-
-#else
-
-std::unique_ptr<X11Clipboard> x11;
-
-int filterEvent(const SDL_Event* ev) { return keepEvent(*ev, x11.get()) ? 1 : 0; }
-
-// The window SDL keeps for the whole run (the drawing window inside it is
-// moved around by full-screen switches); without X11 (another video driver)
-// a clipboard that cannot be taken.
-Clipboard& systemClipboard() {
-  if (!x11) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11) {
-      SDL_SetEventFilter(filterEvent);
-      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-      x11 = std::make_unique<X11Clipboard>(info.info.x11.display, info.info.x11.wmwindow);
-    } else {
-      x11 = std::make_unique<X11Clipboard>(nullptr, 0);
-    }
-  }
-  return *x11;
-}
-
-void serveClipboard() {
-  if (x11) x11->serve();
-}
-
-void closeClipboard() {
-  if (!x11) return;
-  x11->serve();
-  if (x11->owner()) x11->handOver();
-  x11.reset();
-}
-
-#endif
-
 }  // namespace
-
-#ifndef _WIN32
-bool keepEvent(const SDL_Event& ev, X11Clipboard* cb) {
-  if (ev.type != SDL_SYSWMEVENT) return true;
-  const SDL_SysWMmsg* m = ev.syswm.msg;
-  if (!m || m->subsystem != SDL_SYSWM_X11) return false;
-  if (m->event.xevent.type == DestroyNotify) return true;
-  if (cb) cb->take(m->event.xevent);
-  return false;
-}
-#endif
 
 void saveAction(Frame& f) {
   if (!f.im) return;

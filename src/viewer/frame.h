@@ -30,7 +30,8 @@ struct Frame {
   // The wait between frames that events and new pictures end (event_wait.h);
   // null: the loop waits in slices.
   EventWait* events = nullptr;
-  bool done = false;  // set by a quit; the loop ends after this pass's events
+  bool done = false;    // set by a quit; the loop ends after this pass's events
+  bool paused = false;  // by p: the screen may blank
   // The command line's: the service whose addresses c copies, the folder s
   // saves into.
   Options opts;

@@ -2,10 +2,7 @@
 
 #include <SDL_image.h>
 
-#ifndef _WIN32
-// Last: Xlib's macros.
-#include <SDL_syswm.h>
-#endif
+#include "platform/desktop.h"
 
 namespace orvane {
 
@@ -54,24 +51,7 @@ void setIconBeforeOpening(SDL_Surface* icon) {
 }
 
 void setIconProperty(SDL_Surface* icon) {
-#ifndef _WIN32
-  if (!icon) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
-  std::vector<unsigned long> v = netWmIcon(icon);
-  if (v.empty()) return;
-  info.info.x11.lock_func();
-  Display* dpy = info.info.x11.display;
-  // Format 32 properties travel as longs in Xlib, whatever their size.
-  XChangeProperty(dpy, info.info.x11.wmwindow, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL,
-                  32, PropModeReplace, reinterpret_cast<unsigned char*>(v.data()),
-                  static_cast<int>(v.size()));
-  XFlush(dpy);
-  info.info.x11.unlock_func();
-#else
-  (void)icon;
-#endif
+  if (icon) setWindowIcon(netWmIcon(icon));
 }
 
 }  // namespace orvane

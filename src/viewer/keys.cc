@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/desktop.h"
 #include "slideshow/serif.h"
 #include "viewer/actions.h"
 #include "viewer/viewer.h"
@@ -11,7 +12,12 @@ namespace orvane {
 namespace {
 
 void quit(Frame& f) { f.done = true; }
-void pause(Frame& f) { f.serif.flipStop(); }
+void pause(Frame& f) {
+  f.serif.flipStop();
+  // Awake while the slideshow plays; a paused one may let the screen blank.
+  f.paused = !f.paused;
+  keepScreenAwake(!f.paused);
+}
 void shorter(Frame& f) { f.serif.speedUp(); }
 void longer(Frame& f) { f.serif.speedDown(); }
 void fullScreen(Frame& f) { toggleFullScreen(f.view, f.console); }

@@ -1,9 +1,9 @@
 // The display thread. runViewer starts things in the order SDL 1.2 needs: the
-// display check, SDL video and SDL_ttf (Session), the icon before the window
+// video driver (desktop.h), SDL video and SDL_ttf (SdlLifetime), the icon before the window
 // and its _NET_WM_ICON after, the font, and only then the fetcher. The frame
 // loop is runFrame's, as viewer.h describes it. At the end the frame drops its
 // picture, the fetcher is ended and joined, the hooks' shutdown hands the
-// clipboard over while the display is still open, and Session closes the
+// clipboard over while the display is still open, and SdlLifetime closes the
 // font, frees the back buffer and shuts SDL down; it does the same for a
 // start that fails half-way.
 #include "viewer/viewer.h"
@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/desktop.h"
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
 #include "slideshow/video_mode.h"
@@ -25,12 +26,6 @@
 #include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/sdl_clock.h"
-
-#ifndef _WIN32
-#include <SDL_syswm.h>
-
-#include "platform/x11_window.h"
-#endif
 
 namespace orvane {
 
@@ -48,49 +43,10 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
 
-#ifndef _WIN32
-int keptEvent(const SDL_Event* ev) { return keepEvent(*ev, nullptr) ? 1 : 0; }
-#endif
-
-// On X11 the window can be destroyed from outside (x11_window.h); the frame
-// loop then ends as after the close button. SDL keeps its three windows for
-// the whole run, full-screen switches included. Its DestroyNotify comes as an
-// SDL_SYSWMEVENT, so those are on from the start, filtered (actions.h).
-void watchWindow() {
-#ifndef _WIN32
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
-  watchOwnWindows({info.info.x11.wmwindow, info.info.x11.window, info.info.x11.fswindow});
-  SDL_SetEventFilter(keptEvent);
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-#endif
-}
-
-bool windowGone() {
-#ifndef _WIN32
-  return ownWindowGone();
-#else
-  return false;
-#endif
-}
-
 }  // namespace
 
-std::string displayProblem(const char* videoDriver, const char* display) {
-#ifdef __linux__
-  bool chosen = videoDriver && *videoDriver;
-  if (!chosen && !(display && *display))
-    return "cannot open a window: no X display (DISPLAY is not set)";
-#else
-  (void)videoDriver;
-  (void)display;
-#endif
-  return {};
-}
-
 void startSdl(int (*ttfInit)()) {
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) throw StartError(sdlError("cannot start SDL video"));
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) throw StartError(videoStartFailure(SDL_GetError()));
   if (ttfInit() < 0) {
     // Without it no text can be drawn: say so now, not later as a font that
     // does not load.
@@ -183,11 +139,7 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
         f.pacer.changed();  // the window was uncovered: draw it again
         break;
       case SDL_SYSWMEVENT:
-#ifndef _WIN32
-        if (ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-            noteDestroyed(ev.syswm.msg->event.xevent))
-          f.done = true;
-#endif
+        if (windowDestroyedBy(ev)) f.done = true;
         if (hooks.sysWmEvent) hooks.sysWmEvent(ev);
         break;
       default:
@@ -229,17 +181,17 @@ namespace {
 
 // SDL video and SDL_ttf for the length of the program, and the view's own
 // surfaces and font: whichever way runViewer leaves, they go in one place.
-struct Session {
-  Session() { startSdl(); }
-  ~Session() {
+struct SdlLifetime {
+  SdlLifetime() { startSdl(); }
+  ~SdlLifetime() {
     if (view.font) TTF_CloseFont(view.font);
     if (view.small) TTF_CloseFont(view.small);
     SDL_FreeSurface(view.scr);
     TTF_Quit();
     SDL_Quit();
   }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  SdlLifetime(const SdlLifetime&) = delete;
+  SdlLifetime& operator=(const SdlLifetime&) = delete;
 
   View view;
 };
@@ -258,10 +210,10 @@ void openFonts(View& view) {
 }  // namespace
 
 int runViewer(const Options& opts, const ViewerHooks& hooks) {
-  std::string problem = displayProblem(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"));
+  std::string problem = prepareVideo();
   if (!problem.empty()) throw StartError(problem);
-  Session session;
-  View& view = session.view;
+  SdlLifetime sdl;
+  View& view = sdl.view;
   view.full = opts.fullScreen;
   SurfacePtr icon = loadIcon(windowIconPng());
   setIconBeforeOpening(icon.get());
@@ -269,6 +221,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   setIconProperty(icon.get());
   icon.reset();
   watchWindow();
+  keepScreenAwake(true);  // the slideshow plays; p lets the screen blank (keys.cc)
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   // The font failures end the program before any fetcher exists.
@@ -291,6 +244,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
     serif.end();
     serif.wait();
   }
+  keepScreenAwake(false);
   if (hooks.shutdown) hooks.shutdown();
   return 0;
 }

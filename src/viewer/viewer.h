@@ -67,24 +67,19 @@ class StartError : public std::runtime_error {
 // The whole program on the display thread: start-up, frame loop, shutdown,
 // as `opts` asks (window or full screen, interval, service, save folder).
 // Returns 0 after a quit. Throws StartError when there is no display to open
-// (displayProblem's text), SDL video or SDL_ttf does not start (startSdl's
+// (platform/desktop.h: prepareVideo's text), SDL video or SDL_ttf does not start (startSdl's
 // texts), the window or the back buffer cannot be made (openWindow's
 // texts) or no font opens ("font not found", "<path>: load failed"); SDL is
 // shut down again by then.
 int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 
 // Starts SDL video, then SDL_ttf through `ttfInit` (TTF_Init; a test puts a
-// failing one here). Throws StartError "cannot start SDL video: <SDL's
-// error>", or "cannot start SDL_ttf: <its reason>" (TTF_GetError) with SDL
+// failing one here). Throws StartError with videoStartFailure's text
+// (desktop.h: "cannot open a window: X display :9: <SDL's error>" under
+// the driver chosen for the user, else "cannot start SDL video: <SDL's
+// error>"), or "cannot start SDL_ttf: <its reason>" (TTF_GetError) with SDL
 // shut down again. The caller shuts both down at the end.
 void startSdl(int (*ttfInit)() = TTF_Init);
-
-// Why no window can open, for the SDL_VIDEODRIVER and DISPLAY variables given
-// (null: unset), or empty when SDL may try. On Linux, with no video driver
-// chosen and no DISPLAY (unset or empty), SDL 1.2 would fall back to drawing
-// text on the terminal: "cannot open a window: no X display (DISPLAY is not
-// set)". A driver the user chose is left to SDL.
-std::string displayProblem(const char* videoDriver, const char* display);
 
 // Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
 // back buffer (black, alpha 30) and sets the caption. Throws StartError

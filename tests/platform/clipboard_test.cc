@@ -98,7 +98,7 @@ TEST(X11ClipboardTest, WithoutADisplayTheClipboardCannotBeTaken) {
   X11Clipboard cb(nullptr, 0);
   ConsoleLines out;
   EXPECT_EQ(errorOf([&] { clip("example.org", 80, "/images/cache/a/b/c.gif", cb, out.console()); }),
-            "OpenClipboard failed");
+            "no X display to hold the clipboard");
   EXPECT_EQ(out.take(), "copying http://example.org/a/b/c/\n");
   EXPECT_FALSE(cb.owner());
   EXPECT_FALSE(cb.handOver());

@@ -290,7 +290,7 @@ TEST_F(X11ClipboardTest, OwnershipRefusedForAWindowThatIsGone) {
   } catch (const std::runtime_error& e) {
     error = e.what();
   }
-  EXPECT_EQ(error, "OpenClipboard failed");
+  EXPECT_EQ(error, "the X server did not make the window the clipboard's owner");
   EXPECT_EQ(out.take(), "copying " + kUrl + "\n");
   EXPECT_FALSE(cb.owner());
 }

@@ -22,13 +22,6 @@
 #include "support/temp_dir.h"
 #include "viewer/keys.h"
 
-// Last: Xlib's macros (None, Bool) would break the GoogleTest headers.
-#include <SDL_syswm.h>
-
-#ifndef _WIN32
-#include "platform/clipboard_x11.h"
-#endif
-
 namespace orvane {
 
 namespace {
@@ -175,51 +168,6 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
     pressKey(f, SDLK_p);
   }
 }
-
-#ifndef _WIN32
-// The program's own clipboard under a video driver without X11.
-TEST_F(ActionsTest, WithoutAnXDisplayTheClipboardCannotBeTaken) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  useClipboard(nullptr);
-  showPicture();
-  pressKey(f, SDLK_c);
-  actionHooks().shutdown();
-  SDL_Quit();
-  EXPECT_EQ(lines, (std::vector<std::string>{"copying " + kUrl, "OpenClipboard failed"}));
-  EXPECT_EQ(serif.msgs, std::vector<std::string>{"Copy failed"});
-}
-
-// SDL's own events all pass the filter, and of the X events only a window's
-// destruction; selection traffic goes to the clipboard instead of SDL's queue.
-TEST(KeepEventTest, KeepsEverySdlEventAndOfXEventsDestroyedWindows) {
-  SDL_Event key = {};
-  key.type = SDL_KEYDOWN;
-  EXPECT_TRUE(keepEvent(key, nullptr));
-
-  SDL_Event bare = {};
-  bare.type = SDL_SYSWMEVENT;
-  EXPECT_FALSE(keepEvent(bare, nullptr));
-
-  X11Clipboard cb(nullptr, 0);  // without a display it takes nothing
-  struct Row {
-    int xtype;
-    bool kept;
-  };
-  for (Row r : {Row{SelectionRequest, false}, Row{SelectionClear, false},
-                Row{SelectionNotify, false}, Row{DestroyNotify, true}, Row{MotionNotify, false},
-                Row{Expose, false}, Row{PropertyNotify, false}}) {
-    SDL_SysWMmsg msg = {};
-    SDL_VERSION(&msg.version);
-    msg.subsystem = SDL_SYSWM_X11;
-    msg.event.xevent.type = r.xtype;
-    SDL_Event ev = {};
-    ev.type = SDL_SYSWMEVENT;
-    ev.syswm.msg = &msg;
-    EXPECT_EQ(keepEvent(ev, &cb), r.kept) << "X event type " << r.xtype;
-  }
-}
-#endif
 
 }  // namespace
 

@@ -491,27 +491,6 @@ TEST(StartSdlTest, SdlTtfThatDoesNotStartEndsTheStart) {
   SDL_Quit();
 }
 
-TEST(DisplayProblemTest, NoDriverChosenAndNoDisplay) {
-  const std::string none = "cannot open a window: no X display (DISPLAY is not set)";
-  struct {
-    const char* driver;
-    const char* display;
-    std::string problem;
-  } cases[] = {
-      {nullptr, nullptr, none}, {nullptr, "", none},    {"", nullptr, none},
-      {nullptr, ":0", ""},      {"dummy", nullptr, ""}, {"x11", "", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + (c.driver ? c.driver : "(unset)") +
-                 " DISPLAY=" + (c.display ? c.display : "(unset)"));
-#ifdef __linux__
-    EXPECT_EQ(displayProblem(c.driver, c.display), c.problem);
-#else
-    EXPECT_EQ(displayProblem(c.driver, c.display), "");
-#endif
-  }
-}
-
 }  // namespace
 
 }  // namespace orvane
