@@ -209,7 +209,8 @@ Clipboard& systemClipboard() {
     clipboard = std::move(x11);
     SDL_SetEventFilter(filterEvent);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  } else if (auto* set = sdl2Function<int(const char*)>("SDL_SetClipboardText")) {
+  } else if (auto* set = sdl2Function<int(const char*)>("SDL_SetClipboardText");
+             set && driverName() == "wayland") {
     clipboard = std::make_unique<Sdl2Clipboard>(set);
   } else {
     clipboard =

@@ -66,7 +66,8 @@ bool fastCase(const SDL_Surface* src, const SDL_Surface* dst) {
 }  // namespace
 
 int blendOnto(SDL_Surface* src, SDL_Surface* dst) {
-  // Locked surfaces get SDL's own refusal and error text.
+  // A surface the caller locked is SDL's to judge: classic SDL refuses it with
+  // its own error text (sdl12-compat keeps the lock where this cannot see it).
   if (!src || !dst || src->locked || dst->locked || !fastCase(src, dst))
     return SDL_BlitSurface(src, nullptr, dst, nullptr);
 

@@ -6,7 +6,8 @@
 // frame. Its result, for every channel, is d + floor((s - d) * alpha / 256)
 // (it packs two channels in a word, but no borrow ever crosses between them;
 // its alpha-128 shortcut, the average rounded down, is the same value), and
-// the fourth byte is written as 0xff. blendOnto computes exactly that with
+// the fourth byte is written as 0xff (SDL2, under sdl12-compat, leaves it:
+// the colours are the same). blendOnto computes exactly that with
 // SSE2, four pixels per step: the same pixels at a fraction of the cost.
 #ifndef ORVANE_VIEWER_BLEND_H_
 #define ORVANE_VIEWER_BLEND_H_

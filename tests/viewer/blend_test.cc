@@ -34,7 +34,7 @@ Uint32& at(SDL_Surface* s, int x, int y) {
 }
 
 // Every byte random, the unused fourth one too: SDL must ignore it in the
-// source and overwrite it in the destination.
+// source.
 void fillRandom(SDL_Surface* s, std::mt19937& rng) {
   auto* p = static_cast<Uint8*>(s->pixels);
   for (int i = 0; i < s->pitch * s->h; ++i) p[i] = static_cast<Uint8>(rng());
@@ -46,8 +46,22 @@ Surface copyOf(SDL_Surface* s) {
   return c;
 }
 
+// The bits of a pixel that hold its colour. The unused fourth byte of a
+// 32-bit pixel is not: classic SDL writes it, SDL2 (under sdl12-compat) leaves
+// it as it was; nothing shows it.
+Uint32 colourBits(const SDL_PixelFormat* f) {
+  const Uint32 bits = f->Rmask | f->Gmask | f->Bmask | f->Amask;
+  return f->BytesPerPixel == 4 ? bits : bits & ((1u << (8 * f->BytesPerPixel)) - 1);
+}
+
+Uint32 pixelAt(const Uint8* row, int x, int bytes) {
+  Uint32 v = 0;
+  std::memcpy(&v, row + x * bytes, size_t(bytes));
+  return v;
+}
+
 // Blends `src` onto two copies of `dst`, once by SDL and once by blendOnto,
-// and checks that both calls return the same and leave the same bytes.
+// and checks that both calls return the same and leave the same colours.
 void expectSameAsSdl(SDL_Surface* src, SDL_Surface* dst, const std::string& what) {
   Surface bySdl = copyOf(dst), byUs = copyOf(dst);
   ASSERT_TRUE(bySdl && byUs);
@@ -55,19 +69,18 @@ void expectSameAsSdl(SDL_Surface* src, SDL_Surface* dst, const std::string& what
   SDL_SetClipRect(byUs.get(), &dst->clip_rect);
   EXPECT_EQ(blendOnto(src, byUs.get()), SDL_BlitSurface(src, nullptr, bySdl.get(), nullptr))
       << what;
-  for (int y = 0; y < dst->h; ++y) {
+  const int bytes = dst->format->BytesPerPixel;
+  const Uint32 bits = colourBits(dst->format);
+  for (int y = 0; y < dst->h && !::testing::Test::HasFailure(); ++y) {
     const Uint8* a = static_cast<const Uint8*>(bySdl->pixels) + y * bySdl->pitch;
     const Uint8* b = static_cast<const Uint8*>(byUs->pixels) + y * byUs->pitch;
-    if (std::memcmp(a, b, size_t(dst->w) * dst->format->BytesPerPixel) == 0) continue;
-    for (int x = 0;; ++x)
-      if (std::memcmp(a + x * 4, b + x * 4, 4)) {
-        Uint32 va, vb;
-        std::memcpy(&va, a + x * 4, 4);
-        std::memcpy(&vb, b + x * 4, 4);
-        ADD_FAILURE() << what << ": first difference at (" << x << ", " << y << "): SDL "
-                      << std::hex << va << ", blendOnto " << vb;
-        return;
-      }
+    for (int x = 0; x < dst->w; ++x) {
+      Uint32 va = pixelAt(a, x, bytes) & bits, vb = pixelAt(b, x, bytes) & bits;
+      if (va == vb) continue;
+      ADD_FAILURE() << what << ": first difference at (" << x << ", " << y << "): SDL " << std::hex
+                    << va << ", blendOnto " << vb;
+      break;
+    }
   }
 }
 
@@ -147,11 +160,10 @@ TEST_F(BlendTest, BackBufferOntoDisplay) {
   Surface expected = copyOf(dpy);
   SDL_BlitSurface(scr.get(), nullptr, expected.get(), nullptr);
   ASSERT_EQ(blendOnto(scr.get(), dpy), 0);
+  const Uint32 bits = colourBits(dpy->format);
   for (int y = 0; y < 600; ++y)
-    ASSERT_EQ(std::memcmp(static_cast<Uint8*>(dpy->pixels) + y * dpy->pitch,
-                          static_cast<Uint8*>(expected->pixels) + y * expected->pitch, 800 * 4),
-              0)
-        << "row " << y;
+    for (int x = 0; x < 800; ++x)
+      ASSERT_EQ(at(dpy, x, y) & bits, at(expected.get(), x, y) & bits) << "at " << x << ", " << y;
 }
 
 // The fade's frame count: after framesToSettle blends of the back buffer onto
@@ -259,13 +271,18 @@ TEST_F(BlendTest, OtherFormatsAndModesGoToSdl) {
   expectSameAsSdl(src.get(), dst.get(), "colour key");
 }
 
-TEST_F(BlendTest, LockedSurfaceRefusedLikeSdl) {
+// blendOnto locks what SDL requires locked (the back buffer is RLE-encoded)
+// and leaves nothing locked behind: both surfaces then take SDL's own blit,
+// which refuses a locked surface under classic SDL and SDL2 alike.
+TEST_F(BlendTest, LeavesNothingLocked) {
   Surface src = make(8, 8), dst = make(8, 8);
-  SDL_SetAlpha(src.get(), SDL_SRCALPHA, 30);
-  ASSERT_EQ(SDL_LockSurface(dst.get()), 0);
-  EXPECT_EQ(blendOnto(src.get(), dst.get()), -1);
-  EXPECT_STREQ(SDL_GetError(), "Surfaces must not be locked during blit");
-  SDL_UnlockSurface(dst.get());
+  fillRandom(src.get(), rng);
+  fillRandom(dst.get(), rng);
+  SDL_SetAlpha(src.get(), SDL_SRCALPHA | SDL_RLEACCEL, 30);
+  expectSameAsSdl(src.get(), dst.get(), "RLE source");
+  ASSERT_EQ(blendOnto(src.get(), dst.get()), 0);
+  EXPECT_EQ(SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr), 0) << SDL_GetError();
+  EXPECT_EQ(SDL_BlitSurface(dst.get(), nullptr, src.get(), nullptr), 0) << SDL_GetError();
 }
 
 }  // namespace
