@@ -14,26 +14,42 @@
 //   PORT 0 lets the system pick one. The port listened on is printed as one line
 //   on standard output once the service accepts connections. HOST defaults to
 //   127.0.0.1, SAMPLES_DIR to the source tree's samples/. Runs until SIGINT or SIGTERM.
+//
+// It stands on its own (no test library), so a build without the tests has it.
+// One thread accepts, waiting on the listener and a pipe that the main thread
+// writes to when a stop signal arrives; each connection is served on a thread
+// of its own, which reads one request head after another and answers each.
+// On a stop the open connections are shut down and every thread is waited for.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include "support/loopback_server.h"
 
 namespace {
 
 constexpr size_t kPerPage = 4;
+// A request head longer than this closes its connection: no client of the
+// service sends one, and a bound keeps a stray client from growing it.
+constexpr size_t kHeadLimit = 64 * 1024;
 
 struct Picture {
   std::string path;   // /images/cache/....gif
@@ -78,16 +94,14 @@ class SampleService {
     for (size_t i = 0; i < pics_.size(); ++i) byPath_[pics_[i].path] = i;
   }
 
-  // The response to one request (its head, up to the empty line).
-  orvane::LoopbackServer::Reply respond(const std::string& request) const {
+  // The response to one request (its head, up to the empty line); `close` is
+  // set when the request asks for the connection to end after it.
+  std::string respond(const std::string& request, bool& close) const {
     std::string head = request;
     std::transform(head.begin(), head.end(), head.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool close = head.find("\nconnection: close\r") != std::string::npos;
-    const std::string connection = close ? "close" : "keep-alive";
-    return {
-        body(requestTarget(request), connection),
-        close ? orvane::LoopbackServer::Reply::kClose : orvane::LoopbackServer::Reply::kKeepOpen};
+    close = head.find("\nconnection: close\r") != std::string::npos;
+    return body(requestTarget(request), close ? "close" : "keep-alive");
   }
 
  private:
@@ -168,6 +182,146 @@ class SampleService {
   std::map<std::string, size_t> byPath_;
 };
 
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Length of a whole request at the start of `buf`, or 0 while it is incomplete:
+// a request line without a version (HTTP/0.9) is whole by itself, else the
+// head up to its empty line. The service's clients send no bodies.
+size_t requestLength(const std::string& buf) {
+  size_t eol = buf.find('\n');
+  if (eol == std::string::npos) return 0;
+  if (buf.substr(0, eol).find(" HTTP/") == std::string::npos) return eol + 1;
+  size_t end = buf.find("\r\n\r\n");
+  if (end != std::string::npos) return end + 4;
+  end = buf.find("\n\n");
+  return end == std::string::npos ? 0 : end + 2;
+}
+
+bool sendAll(int s, const std::string& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t r = ::send(s, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    at += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// The listener on 127.0.0.1:port (0: one the system picks) and the
+// connections' threads; stop() ends them all.
+class Server {
+ public:
+  Server(const SampleService& service, int port) : service_(service) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener_ < 0) throw std::runtime_error(errnoText("socket"));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    // A port asked for by number may be taken again while connections of an
+    // earlier run linger.
+    int on = 1;
+    if (port != 0) ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    socklen_t len = sizeof addr;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      throw std::runtime_error(errnoText("bind"));
+    if (::listen(listener_, 64) != 0) throw std::runtime_error(errnoText("listen"));
+    if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error(errnoText("getsockname"));
+    port_ = ntohs(addr.sin_port);
+    if (::pipe(wake_) != 0) throw std::runtime_error(errnoText("pipe"));
+    acceptor_ = std::thread(&Server::acceptLoop, this);
+  }
+
+  ~Server() {
+    stop();
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+    ::close(listener_);
+  }
+
+  int port() const { return port_; }
+
+  // Ends the accepting, shuts the open connections down and waits for every
+  // connection's thread to finish.
+  void stop() {
+    if (!acceptor_.joinable()) return;
+    char b = 0;
+    while (::write(wake_[1], &b, 1) < 0 && errno == EINTR) {
+    }
+    acceptor_.join();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& c : open_) ::shutdown(c.second, SHUT_RDWR);
+    }
+    for (auto& t : threads_) t.second.join();
+    threads_.clear();
+  }
+
+ private:
+  void acceptLoop() {
+    size_t next = 0;
+    for (;;) {
+      pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      if (!(fds[0].revents & POLLIN)) continue;
+      int s = ::accept(listener_, nullptr, nullptr);
+      if (s < 0) continue;
+      std::vector<size_t> ended;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_[next] = s;
+        ended.swap(ended_);
+      }
+      // The threads of connections that have ended are joined here, so a long
+      // run keeps only the live ones.
+      for (size_t id : ended) {
+        threads_[id].join();
+        threads_.erase(id);
+      }
+      threads_[next] = std::thread(&Server::serve, this, next, s);
+      ++next;
+    }
+  }
+
+  void serve(size_t id, int s) {
+    std::string pending;
+    bool close = false;
+    while (!close) {
+      size_t n = requestLength(pending);
+      if (n == 0) {
+        if (pending.size() > kHeadLimit) break;
+        char buf[4096];
+        ssize_t r = ::recv(s, buf, sizeof buf, 0);
+        if (r <= 0) break;
+        pending.append(buf, static_cast<size_t>(r));
+        continue;
+      }
+      const std::string request = pending.substr(0, n);
+      pending.erase(0, n);
+      if (!sendAll(s, service_.respond(request, close))) break;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.erase(id);
+    ::close(s);
+    ended_.push_back(id);
+  }
+
+  const SampleService& service_;
+  int listener_ = -1;
+  int port_ = 0;
+  int wake_[2] = {-1, -1};
+  std::thread acceptor_;
+  std::map<size_t, std::thread> threads_;  // the accepting thread's, then stop()'s
+  std::mutex mutex_;
+  std::map<size_t, int> open_;  // guarded by mutex_: the connections being served
+  std::vector<size_t> ended_;   // guarded by mutex_: served, their threads not yet joined
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,11 +354,11 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    orvane::LoopbackServer server(
-        [&service](const std::string& request) { return service.respond(request); }, port);
+    Server server(service, port);
     std::cout << server.port() << std::endl;
     int sig = 0;
     sigwait(&stop, &sig);
+    server.stop();
   } catch (const std::exception& e) {
     std::cerr << argv[0] << " " << args[0] << ": " << e.what() << "\n";
     return 1;
