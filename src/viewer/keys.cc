@@ -1,6 +1,7 @@
 #include "viewer/keys.h"
 
 #include <exception>
+#include <iterator>
 
 #include "platform/desktop.h"
 #include "slideshow/serif.h"
@@ -31,32 +32,48 @@ void back(Frame& f) {
   f.im = f.serif.get();
 }
 
-const KeyBinding keyTable[] = {
-    {SDLK_q, quit},
-    {SDLK_ESCAPE, quit},
-    {SDLK_p, pause},
-    {SDLK_RIGHT, shorter},
-    {SDLK_LEFT, longer},
-    {SDLK_f, fullScreen},
-    {SDLK_n, next},
-    {SDLK_SPACE, next},
-    {SDLK_PAGEDOWN, next},
-    {SDLK_BACKSPACE, back},
-    {SDLK_PAGEUP, back},
-    {SDLK_c, clipAction, "Copy failed"},
-    {SDLK_s, saveAction, "Save failed"},
+const KeyCommand kCommands[] = {
+    {{{SDLK_q, "q"}, {SDLK_ESCAPE, "Escape"}}, "quit", quit},
+    {{{SDLK_p, "p"}}, "pause or resume", pause},
+    {{{SDLK_RIGHT, "Right"}}, "one second less between pictures (5 at the least)", shorter},
+    {{{SDLK_LEFT, "Left"}}, "one second more between pictures", longer},
+    {{{SDLK_f, "f"}}, "full screen on and off", fullScreen},
+    {{{SDLK_n, "n"}, {SDLK_SPACE, "Space"}, {SDLK_PAGEDOWN, "Page Down"}},
+     "the next picture now",
+     next},
+    {{{SDLK_BACKSPACE, "BackSpace"}, {SDLK_PAGEUP, "Page Up"}},
+     "the picture shown before, from memory (up to 20)",
+     back},
+    {{{SDLK_s, "s"}},
+     "save the shown picture's GIF into the save folder",
+     saveAction,
+     "Save failed"},
+    {{{SDLK_c, "c"}}, "copy the address of the shown picture's page", clipAction, "Copy failed"},
 };
 
 }  // namespace
 
-const KeyBinding* findKey(SDLKey sym) {
-  for (const KeyBinding& k : keyTable)
-    if (k.sym == sym) return &k;
+KeyCommands keyCommands() { return {std::begin(kCommands), std::end(kCommands)}; }
+
+std::string keyNames(const KeyCommand& c) {
+  std::string names;
+  for (const Key& k : c.keys) {
+    if (!k.name) break;
+    if (!names.empty()) names += ", ";
+    names += k.name;
+  }
+  return names;
+}
+
+const KeyCommand* findKey(SDLKey sym) {
+  for (const KeyCommand& c : kCommands)
+    for (const Key& k : c.keys)
+      if (k.name && k.sym == sym) return &c;
   return nullptr;
 }
 
 bool pressKey(Frame& f, SDLKey sym) {
-  const KeyBinding* k = findKey(sym);
+  const KeyCommand* k = findKey(sym);
   if (!k) return false;
   if (!k->failure) {
     k->action(f);

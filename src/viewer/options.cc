@@ -1,10 +1,12 @@
 #include "viewer/options.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "http/http_error.h"
 #include "slideshow/serif.h"
+#include "viewer/keys.h"
 
 namespace orvane {
 
@@ -185,17 +187,20 @@ std::string usageText() {
          std::string(serviceHost) + ":" + std::to_string(servicePort) +
          ")\n"
          "  -h, --help                 show this help and exit\n"
-         "  -V, --version              show the version and exit\n"
-         "keys:\n"
-         "  q, Escape                  quit\n"
-         "  p                          pause or resume\n"
-         "  n, Space, Page Down        next picture now\n"
-         "  BackSpace, Page Up         the picture shown before (up to 20)\n"
-         "  Right, Left                interval one second shorter, longer\n"
-         "  f                          full screen on and off\n"
-         "  s                          save the shown picture into the save folder\n"
-         "  c                          copy the shown picture's address\n"
-         "See orvane(1) for more.\n";
+         "  -V, --version              show the version and exit\n" +
+         keysText() + "See orvane(1) for more.\n";
+}
+
+std::string keysText() {
+  // The names in a column as wide as the options' above.
+  constexpr std::size_t kColumn = 27;
+  std::string s = "keys:\n";
+  for (const KeyCommand& c : keyCommands()) {
+    std::string names = keyNames(c);
+    names.resize(std::max(names.size() + 1, kColumn), ' ');
+    s += "  " + names + c.does + "\n";
+  }
+  return s;
 }
 
 std::string tryHelpLine() { return "Try 'orvane --help' for more information."; }

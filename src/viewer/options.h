@@ -52,6 +52,10 @@ Options parseOptions(const std::vector<std::string>& args);
 // manual page, each line ending in a line feed: what --help prints.
 std::string usageText();
 
+// The keys part of usageText: "keys:" and one line per command of the key
+// table (keys.h), its key names in a column and what it does.
+std::string keysText();
+
 // The line after a UsageError's, on standard error: how to see the usage.
 std::string tryHelpLine();
 
