@@ -26,6 +26,7 @@
 #include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/sdl_clock.h"
+#include "viewer/start_seam.h"
 
 namespace orvane {
 
@@ -44,6 +45,8 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 Uint32 videoFlags(bool full) { return full ? SDL_FULLSCREEN : 0; }
 
 }  // namespace
+
+void startSdl() { startSdl(TTF_Init); }
 
 void startSdl(int (*ttfInit)()) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) throw StartError(videoStartFailure(SDL_GetError()));

@@ -73,13 +73,13 @@ class StartError : public std::runtime_error {
 // shut down again by then.
 int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 
-// Starts SDL video, then SDL_ttf through `ttfInit` (TTF_Init; a test puts a
-// failing one here). Throws StartError with videoStartFailure's text
+// Starts SDL video, then SDL_ttf (a test gives its own SDL_ttf start through
+// start_seam.h). Throws StartError with videoStartFailure's text
 // (desktop.h: "cannot open a window: X display :9: <SDL's error>" under
 // the driver chosen for the user, else "cannot start SDL video: <SDL's
 // error>"), or "cannot start SDL_ttf: <its reason>" (TTF_GetError) with SDL
 // shut down again. The caller shuts both down at the end.
-void startSdl(int (*ttfInit)() = TTF_Init);
+void startSdl();
 
 // Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
 // back buffer (black, alpha 30) and sets the caption. Throws StartError

@@ -17,6 +17,7 @@
 #include "support/serif_probe.h"
 #include "viewer/keys.h"
 #include "viewer/render.h"
+#include "viewer/start_seam.h"
 
 namespace orvane {
 
