@@ -1,17 +1,13 @@
 // How the fetcher's pieces move: run() alternates pass() and a wait on the
 // clock that end() cuts short (Clock::waitFor on `ended`). pass() returns at
-// once while the failure back-off lasts; otherwise, when a picture is due or
-// next() asked for one (`skip`), stepForward() takes it from the history if
-// the user had stepped back, else search() first asks for the next list page
-// when the queue is empty (or when a probe is due and no other picture is
-// queued), then downloads the front picture (during a probe the one behind
-// it), which leaves the queue only once a response came, and show() puts it
-// in place. Every request goes through http_get(), which marks `loading`;
-// answered() resets the counts after a response. A failure escapes search()
-// to the guard in pass(): failed() prints it, starts or lengthens the failure
-// back-off and, from what was asked for (`asking`, `probing`) and whether it
-// was unreadable (HttpError), applies serif.h's rules on failures: a page's
-// tries, a picture's tries and `serviceAnswers`.
+// once while the plan's failure back-off lasts; otherwise, when a picture is
+// due or next() asked for one (`skip`), stepForward() takes it from the
+// history if the user had stepped back, else fetch() runs one round of the
+// plan: each "ask" step becomes a request (request(), which marks `loading`)
+// whose answer goes back to the plan, and a "picture" step is decoded and
+// put in place by show(). A failure escapes fetch() to the guard in pass(),
+// which hands it to the plan. After each step tell() prints the plan's lines
+// and copies what the display reads (`failing`, `emptyPage`, the reason).
 #include "slideshow/serif.h"
 
 #include <algorithm>
@@ -26,8 +22,6 @@
 namespace orvane {
 
 namespace {
-
-std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n); }
 
 // The clock time now, for a field in which 0 means "none": a reading of 0
 // (once in 49.7 days) is kept as 1, a millisecond late.
@@ -45,7 +39,7 @@ Serif::Serif(Clock& clock, const std::string& host, int port, Console console)
       ownScraper_(host == serviceHost && port == servicePort
                       ? nullptr
                       : std::make_unique<Scraper>(host, port)),
-      scraper_(ownScraper_ ? ownScraper_.get() : &serviceScraper()) {
+      plan_(ownScraper_ ? *ownScraper_ : serviceScraper()) {
   h->close(true);
   h->setDeadline(std::chrono::milliseconds(kDeadline));
   speed = kStartSpeed;
@@ -61,14 +55,8 @@ int Serif::run() {
   return 0;
 }
 
-uint32_t Serif::failureBackOffLeft() {
-  // Clock times wrap: what is left is a signed difference.
-  const int32_t left = static_cast<int32_t>(failureBackOffEnd - clock.ticks());
-  return failures != 0 && left > 0 ? static_cast<uint32_t>(left) : 0;
-}
-
 uint32_t Serif::pass() {
-  if (uint32_t left = failureBackOffLeft()) return left;
+  if (uint32_t left = plan_.waitLeft(clock.ticks())) return left;
   try {
     uint32_t ticks = clock.ticks();
     bool due;
@@ -79,7 +67,7 @@ uint32_t Serif::pass() {
       due = !cur || ticks - swapped > static_cast<uint32_t>(speed);
     }
     if (skip.exchange(false) || (!stop && due)) {
-      if (!stepForward()) show(search());
+      if (!stepForward()) show(fetch());
       swapped = clock.ticks();
     }
   } catch (const HttpError& e) {
@@ -89,70 +77,53 @@ uint32_t Serif::pass() {
   } catch (...) {
     failed("unknown error", false);
   }
-  if (uint32_t left = failureBackOffLeft()) return left;
+  if (uint32_t left = plan_.waitLeft(clock.ticks())) return left;
   return kPassDelay;
-}
-
-void Serif::failureBackOff() {
-  failures = std::min(failures + 1, 16u);  // far past the longest wait; no overflow
-  notifyChange();
-  failureBackOffEnd =
-      clock.ticks() + std::min(kFailureBackOffFirst << (failures - 1), kFailureBackOffMax);
-}
-
-void Serif::answered() {
-  failures = 0;
-  pageTries = 0;
-}
-
-void Serif::dropQueued(std::size_t at) {
-  images.erase(images.begin() + static_cast<std::ptrdiff_t>(at));
-  if (at == 0) {
-    pictureTries = 0;
-    serviceAnswers = false;
-  }
 }
 
 void Serif::failed(const char* what, bool unreadable) {
   // A request cut short by end() is the quit the user asked for, not a failure.
   if (ended.isSet()) return;
-  console_(what);
-  {
-    std::lock_guard<std::mutex> lock(reasonMu);
-    failureText = what;
-  }
-  failureBackOff();
-  const Asking was = asking;
-  const bool probe = probing;
-  asking = Asking::nothing;
-  probing = false;
-  if (was == Asking::listPage && unreadable && ++pageTries == kPageTries) {
-    ++page;
-    pageTries = 0;
-    console_(listPath(page) + ": skipped after " + std::to_string(kPageTries) +
-             " unreadable responses");
-  }
-  if (was == Asking::picture) {
-    if (unreadable) {
-      dropQueued(probe ? 1 : 0);
-    } else if (!probe && ++pictureTries >= kPictureTries && serviceAnswers) {
-      // The service answered the request in between: this picture alone fails.
-      console_(images.front()->path + ": given up after " + std::to_string(kPictureTries) +
-               " tries");
-      dropQueued(0);
-    }
-  }
-  if (probe && was != Asking::nothing) {
-    if (unreadable)
-      serviceAnswers = true;  // a response came, if not a readable one
-    else
-      pictureTries = 0;  // no answer either: an outage, which is no fault of the picture
-  }
+  plan_.failed(clock.ticks(), what, unreadable);
+  tell();
 }
 
-Body Serif::http_get(const std::string& p, std::size_t maxBody) {
-  console_(p);
-  h->setMaxBodySize(maxBody);
+void Serif::tell() {
+  for (const std::string& l : plan_.takeLines()) console_(l);
+  const uint32_t failures = plan_.failures();
+  const bool empty = plan_.emptyPage();
+  bool changed = failures > toldFailures_ || (empty && !emptyPage);
+  toldFailures_ = failures;
+  {
+    std::string why = plan_.reason();
+    std::lock_guard<std::mutex> lock(reasonMu);
+    changed = changed || why != reasonText;
+    reasonText = std::move(why);
+  }
+  failing = failures != 0;
+  emptyPage = empty;
+  if (changed) notifyChange();
+}
+
+ImagePtr Serif::fetch() {
+  FetchPlan::Step s = plan_.want(clock.ticks());
+  while (s.kind == FetchPlan::Step::Kind::ask) {
+    tell();  // the request's line first
+    HttpResponse r = request(s.path, s.maxBody);
+    s = plan_.answered(clock.ticks(), {std::move(r.messageBody)});
+  }
+  tell();
+  if (s.kind != FetchPlan::Step::Kind::picture) return nullptr;
+  ImagePtr im = makeImage(std::move(s.title), std::move(s.path));
+  // A picture the decoder must not see stays without surface, with one line saying why.
+  std::string why;
+  im->surf = mem2surf(s.body, &why);
+  if (!why.empty()) console_(im->path + ": " + why);
+  im->gif = std::move(s.body);
+  return im;
+}
+
+HttpResponse Serif::request(const std::string& p, std::size_t maxBody) {
   loading = stamp(clock);
   notifyChange();
   // However the request ends, it is no longer under way.
@@ -160,78 +131,12 @@ Body Serif::http_get(const std::string& p, std::size_t maxBody) {
     std::atomic<uint32_t>& loading;
     ~Done() { loading = 0; }
   } done{loading};
-  HttpResponse res = h->get(p);
-  return std::move(res.messageBody);
+  return http_get(p, maxBody);
 }
 
-ImagePtr Serif::search() {
-  asking = Asking::nothing;
-  probing = false;
-  if (error != 0 && clock.ticks() - error < kEmptyPageBackOff) return nullptr;
-  // The front picture has failed twice for want of a response: one other
-  // request first, whose answer tells an outage from a picture that alone fails.
-  const bool probe = pictureTries >= kPictureTries - 1 && !serviceAnswers;
-  bool listProbed = false;
-  if (images.empty() || (probe && images.size() == 1)) {
-    // The counter moves on only once the page has come back with pictures:
-    // a failed request or an empty page is asked for again.
-    const int32_t next = page + 1;
-    const std::string list = listPath(next);
-    asking = Asking::listPage;
-    probing = probe;
-    const Body c = http_get(list, kMaxListBody);
-    asking = Asking::nothing;
-    probing = false;
-    answered();
-    if (probe) serviceAnswers = listProbed = true;
-    ScrapedPage found = scraper_->scrape(c, kMaxPagePictures);
-    if (found.longPaths != 0)
-      console_(list + ": " + std::to_string(found.longPaths) +
-               " pictures dropped for a path over " + std::to_string(kMaxPathBytes) + " bytes");
-    if (found.dropped != 0)
-      console_(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
-               std::to_string(found.dropped) + " dropped");
-    for (ScrapedLink& l : found.links)
-      images.push_back(makeImage(std::move(l.title), std::move(l.path)));
-    if (found.links.empty()) {
-      const std::string line = list + ": no pictures";
-      console_(line);
-      {
-        std::lock_guard<std::mutex> lock(reasonMu);
-        emptyText = line;
-      }
-      error = stamp(clock);
-      notifyChange();
-      return nullptr;
-    }
-    page = next;
-    error = 0;  // recovered: the status no longer shows "ERROR"
-  }
-  // The picture leaves the queue only once its request has ended in a
-  // response (or failed() gives it up).
-  const std::size_t at = probe && !listProbed ? 1 : 0;
-  asking = Asking::picture;
-  probing = at == 1;
-  Body c = http_get(images[at]->path, kMaxPictureBody);
-  asking = Asking::nothing;
-  probing = false;
-  ImagePtr im = std::move(images[at]);
-  dropQueued(at);
-  if (at == 1) serviceAnswers = true;
-  if (c.empty()) {
-    // Dropped, as a picture with nothing to show; but a service that sends
-    // empty bodies is not asked ten times a second.
-    console_(im->path + ": empty body");
-    failureBackOff();
-    return nullptr;
-  }
-  answered();
-  // A picture the decoder must not see stays without surface, with one line saying why.
-  std::string why;
-  im->surf = mem2surf(c, &why);
-  if (!why.empty()) console_(im->path + ": " + why);
-  im->gif = std::move(c);
-  return im;
+HttpResponse Serif::http_get(const std::string& p, std::size_t maxBody) {
+  h->setMaxBodySize(maxBody);
+  return h->get(p);
 }
 
 ImagePtr Serif::get() {
@@ -241,17 +146,6 @@ ImagePtr Serif::get() {
 
 void Serif::notifyChange() {
   if (changeHook) changeHook();
-}
-
-ImagePtr Serif::swapCur(ImagePtr c) {
-  bool changed;
-  {
-    std::lock_guard<std::mutex> lock(curMu);
-    std::swap(cur, c);
-    changed = c != cur;
-  }
-  if (changed) notifyChange();
-  return c;
 }
 
 void Serif::show(ImagePtr c) {
@@ -331,9 +225,7 @@ void Serif::setMsg(std::string m) {
 
 std::string Serif::reason() {
   std::lock_guard<std::mutex> lock(reasonMu);
-  if (failures != 0) return failureText;
-  if (error != 0) return emptyText;
-  return {};
+  return reasonText;
 }
 
 std::string Serif::status() {
@@ -343,7 +235,7 @@ std::string Serif::status() {
     msgLive = false;
   }
   if (stop) return "PAUSE";
-  if (error != 0 || failures != 0) return "ERROR";
+  if (emptyPage || failing) return "ERROR";
   if (uint32_t began = loading; began != 0)
     return "LOADING" + std::string((now - began) / 100 % 10, '.');
   return {};

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
-#include "support/serif_probe.h"
+#include "support/test_serif.h"
 
 namespace orvane {
 
@@ -133,15 +133,17 @@ TEST(History, StepsKeepTheBoundsWhenTheCurrentPictureIsLarge) {
 }
 
 // A Serif whose pictures come from a counter instead of the service.
-struct CountingSerif : ProbeSerif {
-  using ProbeSerif::ProbeSerif;
-  using Serif::show;
-  ImagePtr search() override {
+// When `backFirst` is set, the user steps back while the next one is fetched.
+struct CountingSerif : TestSerif {
+  explicit CountingSerif(Clock& clock) : TestSerif(clock) {}
+  ImagePtr fetch() override {
+    if (backFirst.exchange(false)) back();
     ++searches;
     return picture(searches, bytes);
   }
   std::atomic<int> searches{0};
   std::size_t bytes = 1;
+  std::atomic<bool> backFirst{false};
 };
 
 TEST(SerifHistory, NextAndBackStepThroughThePicturesShown) {
@@ -206,14 +208,15 @@ TEST(SerifHistory, NextWorksWhilePausedAndAPictureArrivingAfterBackWaits) {
   EXPECT_EQ(title(s.get()), "2");
   EXPECT_EQ(s.status(), "PAUSE");
   // A picture that arrives after a step back waits behind the one stepped over.
-  EXPECT_TRUE(s.back());
-  s.show(picture(99));
+  s.backFirst = true;
+  s.next();
+  s.pass();
   EXPECT_EQ(title(s.get()), "1");
   s.next();
   EXPECT_EQ(title(s.get()), "2");
   s.next();
-  EXPECT_EQ(title(s.get()), "99");
-  EXPECT_EQ(s.searches, 2);
+  EXPECT_EQ(title(s.get()), "3");
+  EXPECT_EQ(s.searches, 3);
 }
 
 TEST(SerifHistory, MemoryStaysWithinTheBounds) {
@@ -255,15 +258,15 @@ TEST(SerifHistory, MemoryStaysWithinTheBounds) {
 TEST(SerifConcurrency, StepsWhileTheFetcherSwapsAndTheHistoryDrops) {
   struct SurfaceSerif : CountingSerif {
     using CountingSerif::CountingSerif;
-    ImagePtr search() override {
-      ImagePtr im = CountingSerif::search();
+    ImagePtr fetch() override {
+      ImagePtr im = CountingSerif::fetch();
       im->surf = SDL_CreateRGBSurface(0, 8, 8, 32, 0, 0, 0, 0);
       return im;
     }
   };
   FakeClock clock(1000);  // runs free: every wait moves it on
   SurfaceSerif s(clock);
-  s.speed = 0;  // a new picture on every pass
+  s.setInterval(0);  // a new picture on every pass
   s.start();
   unsigned sum = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -15,7 +15,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
 #include "support/fetcher_fixture.h"
-#include "support/serif_probe.h"
+#include "support/test_serif.h"
 
 namespace orvane {
 
@@ -178,16 +178,17 @@ TEST(SerifWait, EndCutsTheWaitShort) {
     const char* name;
     bool paused;
     uint32_t wait;
-  } cases[] = {{"paused", true, 100}, {"backing off", false, 3600000}};
+  } cases[] = {{"paused", true, 100}, {"backing off", false, 1000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RealWaitClock clock;
     clock.set(1000);
-    ProbeSerif s(clock, kHost, 1);
-    s.stop = c.paused;
-    // A back-off of an hour: only end() lets wait() return before it is over.
-    s.failures = 1;
-    s.failureBackOffEnd = c.paused ? 0 : 1000 + c.wait;
+    TestSerif s(clock, kHost, 1);
+    if (c.paused) s.flipStop();
+    // Every request fails: only end() lets wait() return before the back-off is over.
+    s.answer = [](const std::string&) -> HttpResponse {
+      throw std::runtime_error("unable to connect");
+    };
     s.start();
     ASSERT_TRUE(clock.waitForWait(c.wait));
     s.end();
@@ -220,8 +221,8 @@ TEST(SerifConcurrency, FramesReadPicturesWhileTheFetcherSwapsThem) {
   FakeService svc(true);
   FakeClock clock(1000);  // runs free: every wait moves it on
   ConsoleLines out;       // a request line each, not worth showing
-  ProbeSerif s(clock, kHost, svc.port(), out.console());
-  s.speed = 0;  // a new picture on every pass
+  TestSerif s(clock, kHost, svc.port(), out.console());
+  s.setInterval(0);  // a new picture on every pass
 
   s.start();
   int seen = 0;

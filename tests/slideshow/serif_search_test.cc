@@ -1,5 +1,5 @@
-// Serif's source of pictures and its passes: search() and pass() called
-// directly, over a fake service on the loopback interface and a fake clock.
+// Serif driving the fetch plan over a fake service on the loopback interface
+// and a fake clock: fetch() and pass() called directly.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
                {"three", "/images/cache/b/3.gif"}});
   svc.page(2, {{"four", "/images/cache/c/4.gif"}});
 
-  ImagePtr got[4] = {s.search(), s.search(), s.search(), s.search()};
+  ImagePtr got[4] = {s.fetch(), s.fetch(), s.fetch(), s.fetch()};
   const std::vector<std::string> want = {"/seriflist/?page=1",    "/images/cache/a/1.gif",
                                          "/images/cache/a/2.gif", "/images/cache/b/3.gif",
                                          "/seriflist/?page=2",    "/images/cache/c/4.gif"};
@@ -57,8 +57,7 @@ TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
     EXPECT_EQ(got[i]->surf->w, 3);
     EXPECT_EQ(got[i]->gif, tinyGif());
   }
-  EXPECT_EQ(s.page, 2);
-  EXPECT_EQ(s.loading, 0u);
+  EXPECT_EQ(s.status(), "");  // nothing under way
   // Host line of the service's host and port, and the server is asked to close.
   EXPECT_EQ(svc.server().requests()[0],
             "GET /seriflist/?page=1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(svc.port()) +
@@ -67,33 +66,29 @@ TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
 
 TEST_F(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});
-  ASSERT_NE(s.search(), nullptr);
+  ASSERT_NE(s.fetch(), nullptr);
 
   out.take();  // what came before is not the point here
   clock.set(5000);
-  EXPECT_EQ(s.search(), nullptr);  // page 2 has no pictures
-  EXPECT_EQ(s.page, 1);
-  EXPECT_EQ(s.error, 5000u);
+  EXPECT_EQ(s.fetch(), nullptr);  // page 2 has no pictures
   EXPECT_EQ(s.status(), "ERROR");
   EXPECT_EQ(s.reason(), "/seriflist/?page=2: no pictures");
   const size_t asked = svc.server().requests().size();
   for (uint32_t t : {5001u, 20000u, 34999u}) {
     clock.set(t);
-    EXPECT_EQ(s.search(), nullptr) << t;
+    EXPECT_EQ(s.fetch(), nullptr) << t;
   }
   EXPECT_EQ(svc.server().requests().size(), asked);
 
   svc.page(2, {{"two", "/images/cache/2.gif"}});
   clock.set(35000);
-  ImagePtr two = s.search();
+  ImagePtr two = s.fetch();
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->title, "two");
   EXPECT_EQ(out.take(),
             "/seriflist/?page=2\n/seriflist/?page=2: no pictures\n/seriflist/?page=2\n"
             "/images/cache/2.gif\n");
-  EXPECT_EQ(s.page, 2);
   // Pictures again: the status no longer says "ERROR".
-  EXPECT_EQ(s.error, 0u);
   EXPECT_EQ(s.status(), "");
   EXPECT_EQ(s.reason(), "");
 }
@@ -103,29 +98,27 @@ TEST_F(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   svc.set("/seriflist/?page=1", cutShort);
 
   try {
-    s.search();
+    s.fetch();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "not enough data in stream");
   }
-  EXPECT_EQ(s.page, 0);
-  EXPECT_EQ(s.loading, 0u);  // no request under way
-  EXPECT_EQ(s.error, 0u);
+  EXPECT_EQ(s.status(), "");  // no request under way, and fetch() alone judges no failure
 
   // A picture whose download is cut off stays in the queue and is asked for again.
   svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
   svc.set("/images/cache/1.gif", cutShort);
-  EXPECT_EQ(errorOf([&] { s.search(); }), "not enough data in stream");
-  EXPECT_EQ(s.queued(), 2u);
+  EXPECT_EQ(errorOf([&] { s.fetch(); }), "not enough data in stream");
   svc.set("/images/cache/1.gif", FakeService::ok(tinyGif()));
-  ImagePtr one = s.search();
+  ImagePtr one = s.fetch();
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->title, "one");
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1\n/images/cache/1.gif\n/images/cache/1.gif\n");
-  EXPECT_EQ(s.page, 1);
-  EXPECT_EQ(s.queued(), 1u);
-  EXPECT_EQ(s.loading, 0u);
+  EXPECT_EQ(s.status(), "");
+  ImagePtr two = s.fetch();  // the rest of page 1, not page 2
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->title, "two");
 }
 
 TEST_F(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface) {
@@ -138,20 +131,20 @@ TEST_F(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface)
           {LoopbackServer::response(errorPage, "", "HTTP/1.1 500 Internal Server Error"),
            Reply::kClose});
 
-  EXPECT_EQ(s.search(), nullptr);
-  ImagePtr broken = s.search();
+  EXPECT_EQ(s.fetch(), nullptr);
+  ImagePtr broken = s.fetch();
   ASSERT_NE(broken, nullptr);
   EXPECT_EQ(broken->title, "broken");
   EXPECT_EQ(broken->path, "/images/cache/b.gif");
   EXPECT_EQ(broken->surf, nullptr);
   EXPECT_EQ(broken->gif, errorPage);
-  ImagePtr good = s.search();
+  ImagePtr good = s.fetch();
   ASSERT_NE(good, nullptr);
   EXPECT_NE(good->surf, nullptr);
   EXPECT_EQ(svc.targets(),
             (std::vector<std::string>{"/seriflist/?page=1", "/images/cache/e.gif",
                                       "/images/cache/b.gif", "/images/cache/g.gif"}));
-  EXPECT_EQ(s.error, 0u);
+  EXPECT_EQ(s.status(), "");
 }
 
 TEST_F(SerifSearch, AListPageGivesAtMostAThousandPictures) {
@@ -160,13 +153,12 @@ TEST_F(SerifSearch, AListPageGivesAtMostAThousandPictures) {
     links.push_back({"t" + std::to_string(i), "/images/cache/" + std::to_string(i) + ".gif"});
   svc.page(1, links);
 
-  ImagePtr first = s.search();
+  ImagePtr first = s.fetch();
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1: 1000 pictures taken, 3 dropped\n"
             "/images/cache/0.gif\n");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->title, "t0");
-  EXPECT_EQ(s.queued(), 999u);
 }
 
 TEST_F(SerifSearch, PicturePathsOver2048BytesAreDroppedWithOneLineAPage) {
@@ -179,13 +171,12 @@ TEST_F(SerifSearch, PicturePathsOver2048BytesAreDroppedWithOneLineAPage) {
                           "cache/" +
                           std::string(6 << 20, 'p') + ".gif\">"));
 
-  ImagePtr good = s.search();
+  ImagePtr good = s.fetch();
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1: 2 pictures dropped for a path over 2048 "
             "bytes\n/images/cache/g.gif\n");
   ASSERT_NE(good, nullptr);
   EXPECT_EQ(good->title, "good");
-  EXPECT_EQ(s.queued(), 0u);
 }
 
 // The fake service is on a port other than 80: its links may name the port.
@@ -199,18 +190,21 @@ TEST_F(SerifSearch, LinksNamingTheServicesPortAreTakenAsWellAsThoseNamingTheHost
                           "/images/cache/b.gif\"><img alt=\"c - Hatena Serif\" src=\"http://" +
                           host + "0/images/cache/c.gif\">"));
 
-  ImagePtr a = s.search();
+  ImagePtr a = s.fetch();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->title, "a");
-  EXPECT_EQ(s.queued(), 1u);  // b; c names another port
+  ImagePtr b = s.fetch();  // c names another port
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->title, "b");
+  EXPECT_EQ(svc.targets().back(), "/images/cache/b.gif");
 }
 
 TEST_F(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/bomb.gif", FakeService::ok(sizedGif(65535, 65535, 65535, 65535)));
 
-  ImagePtr bomb = s.search();
-  ImagePtr good = s.search();
+  ImagePtr bomb = s.fetch();
+  ImagePtr good = s.fetch();
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/images/cache/bomb.gif\n"
             "/images/cache/bomb.gif: picture of 65535 x 65535 pixels is too large to show\n"
@@ -242,7 +236,6 @@ TEST_F(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   }
   // An outage skips no page: every request was for page 1.
   EXPECT_EQ(svc.targets(), std::vector<std::string>(7, "/seriflist/?page=1"));
-  EXPECT_EQ(s.page, 0);
   // Two lines a failure: the request and why it failed.
   const std::string printed = out.take();
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 14);
@@ -276,10 +269,8 @@ TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   svc.set("/seriflist/?page=1", kUnreadable);
   clock.advance(2000);
   EXPECT_EQ(s.pass(), 4000u);
-  EXPECT_EQ(s.page, 0);
   clock.advance(4000);
-  EXPECT_EQ(s.pass(), 8000u);
-  EXPECT_EQ(s.page, 1);  // skipped
+  EXPECT_EQ(s.pass(), 8000u);  // skipped
   clock.advance(8000);
   EXPECT_EQ(s.pass(), 100u);
   const std::string printed = out.take();
@@ -292,14 +283,13 @@ TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail);
   ASSERT_NE(s.get(), nullptr);
   EXPECT_EQ(s.get()->title, "two");
-  EXPECT_EQ(s.page, 2);
   EXPECT_EQ(s.status(), "");
 }
 
 // Passes as run() makes them, the clock moved on by each pass's wait, until
 // `until` holds or `most` passes are made; gives the titles of the pictures
 // swapped in, in order.
-std::vector<std::string> runPasses(ProbeSerif& s, FakeClock& clock,
+std::vector<std::string> runPasses(TestSerif& s, FakeClock& clock,
                                    const std::function<bool()>& until, int most = 5000) {
   std::vector<std::string> titles;
   ImagePtr last = s.get();
@@ -366,12 +356,12 @@ TEST(SerifOutage, EachFailureOfAListPageIsJudgedByWhatArrived) {
     svc.set("/seriflist/?page=1", c.reply);
     FakeClock clock(1000);
     ConsoleLines out;
-    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
-    s.h->setTimeout(std::chrono::milliseconds(50));
+    TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    s.client().setTimeout(std::chrono::milliseconds(50));
     // The k-th request for page 1 starts at minute 2(k - 1), and the client's
     // clock stands at minute 2k once the server has it: a minute past its deadline.
     if (c.late)
-      s.h->setClock([&svc] {
+      s.client().setClock([&svc] {
         const std::vector<std::string> t = svc.targets();
         return std::chrono::steady_clock::time_point(
             std::chrono::minutes(2 * std::count(t.begin(), t.end(), "/seriflist/?page=1")));
@@ -384,7 +374,6 @@ TEST(SerifOutage, EachFailureOfAListPageIsJudgedByWhatArrived) {
     std::vector<std::string> targets(c.unreadable ? 3 : 5, "/seriflist/?page=1");
     if (c.unreadable) targets.push_back("/seriflist/?page=2");
     EXPECT_EQ(svc.targets(), targets);
-    EXPECT_EQ(s.page, c.unreadable ? 1 : 0);
     EXPECT_EQ(text.find("skipped") != std::string::npos, c.unreadable) << text;
   }
 }
@@ -405,7 +394,7 @@ TEST(SerifOutage, AnOutageInTheMiddleOfAPageLosesNoPicture) {
     svc.page(2, {{"e", "/images/cache/e.gif"}});
     FakeClock clock(1000);
     ConsoleLines out;
-    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
     std::vector<std::string> shown =
         runPasses(s, clock, [&] { return s.get() != nullptr && s.get()->title == "b"; });
 
@@ -464,7 +453,7 @@ TEST(SerifOutage, APictureThatAloneFailsIsGivenUpAtItsThirdTry) {
     svc.set("/images/cache/b.gif", kReset);
     FakeClock clock(1000);
     ConsoleLines out;
-    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
     EXPECT_EQ(runPasses(s, clock, [&] { return s.get() != nullptr && s.get()->title == "z"; }),
               c.shown);
     const std::string text = out.take();
@@ -489,7 +478,8 @@ TEST_F(SerifPass, AnOutageThatEndsAtTheRequestInBetweenLosesNothing) {
   svc.set("/images/cache/c.gif", kReset);
   runPasses(s, clock, [&] { return svc.server().requests().size() == 4; });  // b twice
   svc.page(1, links);
-  for (const std::string& t : runPasses(s, clock, [&] { return s.queued() == 0; }))
+  for (const std::string& t :
+       runPasses(s, clock, [&] { return svc.server().requests().size() == 6; }))
     shown.push_back(t);
   EXPECT_EQ(shown, (std::vector<std::string>{"a", "c", "b"}));
   EXPECT_EQ(svc.targets(),
@@ -540,26 +530,26 @@ TEST_F(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   svc.set("/seriflist/?page=2",
           {"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n<html>", Reply::kClose});
 
-  ImagePtr im = s.search();
+  ImagePtr im = s.fetch();
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(im->gif.size(), big.size());
   EXPECT_NE(im->surf, nullptr);
-  EXPECT_EQ(errorOf([&] { s.search(); }), "response body over 8388608 bytes");
+  EXPECT_EQ(errorOf([&] { s.fetch(); }), "response body over 8388608 bytes");
   svc.page(2, {{"huge", "/images/cache/huge.gif"}});
   svc.set("/images/cache/huge.gif",
           {"HTTP/1.1 200 OK\r\nContent-Length: 33554433\r\n\r\nGIF89a", Reply::kClose});
-  EXPECT_EQ(errorOf([&] { s.search(); }), "response body over 33554432 bytes");
+  EXPECT_EQ(errorOf([&] { s.fetch(); }), "response body over 33554432 bytes");
 }
 
 TEST_F(SerifSearch, ARequestMayTakeAMinuteInAll) {
   svc.set("/seriflist/?page=1", {"HTTP/1.1 200 OK\r\n", Reply::kStall});
   // The client's clock: the request starts at 0 and every later look is a minute on.
   int looks = 0;
-  s.h->setClock([&looks] {
+  s.client().setClock([&looks] {
     return std::chrono::steady_clock::time_point(std::chrono::minutes(looks++ == 0 ? 0 : 1));
   });
 
-  EXPECT_EQ(errorOf([&] { s.search(); }), "response not complete after 60000 ms");
+  EXPECT_EQ(errorOf([&] { s.fetch(); }), "response not complete after 60000 ms");
   EXPECT_EQ(out.take(), "/seriflist/?page=1\n");
 }
 
@@ -571,20 +561,20 @@ TEST(SerifWrap, TheBackOffAfterAnEmptyPageLastsAcrossTheWrap) {
     FakeService svc;
     FakeClock clock(at - 1000);
     ConsoleLines out;
-    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
     EXPECT_EQ(s.status(), "");  // frames have run for a while
     clock.set(at);
-    EXPECT_EQ(s.search(), nullptr);  // page 1 has no pictures
+    EXPECT_EQ(s.fetch(), nullptr);  // page 1 has no pictures
     EXPECT_EQ(s.status(), "ERROR");
     for (uint32_t later : {1u, 15000u, 29999u}) {
       clock.set(at + later);
-      EXPECT_EQ(s.search(), nullptr) << later;
+      EXPECT_EQ(s.fetch(), nullptr) << later;
       EXPECT_EQ(s.status(), "ERROR") << later;
     }
     EXPECT_EQ(svc.server().requests().size(), 1u);
     svc.page(1, {{"one", "/images/cache/1.gif"}});
     clock.set(at + 30001);
-    EXPECT_NE(s.search(), nullptr);
+    EXPECT_NE(s.fetch(), nullptr);
     EXPECT_EQ(out.take(),
               "/seriflist/?page=1\n/seriflist/?page=1: no pictures\n/seriflist/?page=1\n"
               "/images/cache/1.gif\n");
@@ -593,19 +583,18 @@ TEST(SerifWrap, TheBackOffAfterAnEmptyPageLastsAcrossTheWrap) {
 
 // A request that begins when the clock reads 0 is under way all the same.
 TEST(SerifWrap, ARequestBeginningAtZeroIsUnderWay) {
-  ProbeSerif* probe = nullptr;
-  std::atomic<uint32_t> seen{0};
-  LoopbackServer server([&](const std::string&) {
-    seen = probe->loading.load();
-    return Reply{LoopbackServer::response(""), Reply::kClose};
-  });
   FakeClock clock(0);
   ConsoleLines out;
-  ProbeSerif s(clock, FakeService::kHost, server.port(), out.console());
-  probe = &s;
-  EXPECT_EQ(s.search(), nullptr);
-  EXPECT_NE(seen, 0u);
-  EXPECT_EQ(s.loading, 0u);
+  TestSerif s(clock, FakeService::kHost, 80, out.console());
+  std::string seen;
+  s.answer = [&](const std::string&) {
+    clock.set(1000);  // past the first 500 ms, in which the status is empty
+    seen = s.status();
+    return responseOf("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  };
+  EXPECT_EQ(s.fetch(), nullptr);
+  EXPECT_EQ(seen, "LOADING.........");  // under way since 1 ms, the 0 kept as 1
+  EXPECT_EQ(s.status(), "ERROR");       // no longer loading; the page had no pictures
 }
 
 // The next picture comes on the first pass after the interval, also when the
@@ -627,7 +616,7 @@ TEST(SerifWrap, TheIntervalIsCountedAcrossTheWrap) {
     SCOPED_TRACE(c.swapped);
     FakeClock clock(c.swapped);
     ConsoleLines out;
-    ProbeSerif s(clock, FakeService::kHost, svc.port(), out.console());
+    TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
     s.setInterval(c.speed);
     EXPECT_EQ(s.pass(), 100u);
     const ImagePtr first = s.get();

@@ -1,5 +1,5 @@
 // A GoogleTest fixture for the fetcher's tests over the fake picture service:
-// a ProbeSerif `s` on `clock` (starting at 1000 ms), asking the loopback
+// a TestSerif `s` on `clock` (starting at 1000 ms), asking the loopback
 // service `svc`, its console lines kept in `out`. The Serif is only
 // constructed: a test sets the service up and calls or starts it. Header-only;
 // link orvane_slideshow and GoogleTest.
@@ -10,7 +10,7 @@
 
 #include "support/console_lines.h"
 #include "support/fake_service.h"
-#include "support/serif_probe.h"
+#include "support/test_serif.h"
 
 namespace orvane {
 
@@ -21,7 +21,7 @@ class FetcherTest : public testing::Test {
   FakeService svc;
   ClockType clock{1000};
   ConsoleLines out;
-  ProbeSerif s{clock, FakeService::kHost, svc.port(), out.console()};
+  TestSerif s{clock, FakeService::kHost, svc.port(), out.console()};
 };
 
 }  // namespace orvane

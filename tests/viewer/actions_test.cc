@@ -18,8 +18,8 @@
 #include "slideshow/image.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_clock.h"
-#include "support/serif_probe.h"
 #include "support/temp_dir.h"
+#include "support/test_serif.h"
 #include "viewer/keys.h"
 
 namespace orvane {
@@ -51,7 +51,7 @@ class ActionsTest : public testing::Test {
   InTempDir dir_{"actions"};
   View view;
   FakeClock clock;
-  ProbeSerif serif{clock};
+  TestSerif serif{clock};
   Frame f{view, serif};
   FakeClipboard cb;
   std::vector<std::string> lines;
@@ -164,7 +164,7 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
     EXPECT_EQ(serif.msgs, std::vector<std::string>{c.msg});
     EXPECT_EQ(serif.status(), c.msg);
     pressKey(f, SDLK_p);
-    EXPECT_TRUE(serif.stop);
+    EXPECT_TRUE(serif.paused());
     pressKey(f, SDLK_p);
   }
 }

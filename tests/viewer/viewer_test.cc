@@ -7,14 +7,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/config.h"
 #include "slideshow/image.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
-#include "support/serif_probe.h"
+#include "support/test_serif.h"
 #include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/start_seam.h"
@@ -88,9 +90,28 @@ class ViewerTest : public testing::Test {
     return f;
   }
 
+  // The next request fails with `text` (a pass once the back-off is over).
+  void failWith(const std::string& text) {
+    serif.answer = [text](const std::string&) -> HttpResponse { throw std::runtime_error(text); };
+    clock.advance(30000);
+    serif.pass();
+  }
+  // The next request is answered, by a list page and its picture.
+  void answerWithAPicture() {
+    serif.answer = [](const std::string& p) {
+      return responseOf("HTTP/1.1 200 OK\r\n\r\n" +
+                        (p.compare(0, 10, "/seriflist") == 0
+                             ? "<img alt=\"t - Hatena Serif\" src=\"http://" +
+                                   std::string(serviceHost) + "/images/cache/t.gif\">"
+                             : std::string("GIF89a")));
+    };
+    clock.advance(30000);
+    serif.pass();
+  }
+
   View view;
   FakeClock clock;
-  ProbeSerif serif{clock};
+  TestSerif serif{clock, serviceHost, servicePort, [](std::string_view) {}};
   std::vector<std::string> lines;
 };
 
@@ -142,7 +163,7 @@ TEST_F(ViewerTest, WiderPictureIsCutOnTheLeft) {
 TEST_F(ViewerTest, TitleInWhiteStatusInRedAndTheBlend) {
   ImagePtr im = makeImage("タイトル Title", "/images/cache/t.gif");
   im->surf = solid(10, 10, 0, 0, 0);
-  serif.stop = true;  // status "PAUSE"
+  serif.flipStop();  // status "PAUSE"
   fill(view.dpy, 0, 0, 0);
   drawFrame(view, serif, im.get());
 
@@ -178,8 +199,7 @@ TEST_F(ViewerTest, AFontWithoutJapaneseStillDrawsTheTitle) {
 // status line, cut to the window's width; it fades out with the status.
 TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
   const int top = 555 - TTF_FontLineSkip(view.small);
-  serif.failures = 1;
-  serif.failureText = "unable to connect to 127.0.0.1:80: Connection refused (111)";
+  failWith("unable to connect to 127.0.0.1:80: Connection refused (111)");
   ASSERT_EQ(serif.status(), "ERROR");
   fill(view.dpy, 0, 0, 0);
   drawFrame(view, serif, nullptr);
@@ -189,20 +209,21 @@ TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
   EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);  // on the display only, like the status
 
   // A reason wider than the window stops at its right margin.
-  serif.failureText = std::string(300, 'W');
+  failWith(std::string(300, 'W'));
   fill(view.dpy, 0, 0, 0);
   drawFrame(view, serif, nullptr);
   EXPECT_GT(count(view.dpy, 700, top, 785, 555, red), 50);
   EXPECT_EQ(count(view.dpy, 785, top, 800, 555, red), 0);
 
   // Not with any other status, and gone a few frames after "ERROR".
-  serif.stop = true;
+  serif.flipStop();
   fill(view.dpy, 0, 0, 0);
   drawFrame(view, serif, nullptr);
   EXPECT_EQ(count(view.dpy, 0, top, 600, 555, red), 0);
-  serif.stop = false;
+  serif.flipStop();
   drawFrame(view, serif, nullptr);
-  serif.failures = 0;
+  answerWithAPicture();
+  ASSERT_EQ(serif.status(), "");
   for (int i = 0; i < 40; ++i) drawFrame(view, serif, nullptr);
   EXPECT_EQ(count(view.dpy, 0, top, 800, 555, [](Rgb c) { return c.r > 10; }), 0);
 }
@@ -291,7 +312,7 @@ TEST_F(ViewerTest, PictureWithoutSurfaceSkipsTheBlendWithOneLine) {
   ImagePtr im = makeImage("broken", "/images/cache/broken.gif");
   fill(view.scr, 255, 255, 255);
   fill(view.dpy, 0, 255, 0);
-  serif.stop = true;
+  serif.flipStop();
   Frame f = frame();
   f.im = im;
   drawGuarded(f);
@@ -335,12 +356,12 @@ TEST_F(ViewerTest, KeyTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ProbeSerif s(clock);
+    TestSerif s(clock);
     Frame f{view, s};
     EXPECT_EQ(pressKey(f, c.sym), c.bound);
     EXPECT_EQ(f.done, c.done);
-    EXPECT_EQ(s.stop, c.stop);
-    EXPECT_EQ(s.speed, c.speed);
+    EXPECT_EQ(s.paused(), c.stop);
+    EXPECT_EQ(s.interval(), c.speed);
     EXPECT_EQ(s.status(), c.status);
   }
 }
@@ -361,7 +382,7 @@ TEST_F(ViewerTest, AllPendingEventsActEvenAfterAQuit) {
   Frame f = frame();
   handleEvents(f, {});
   EXPECT_TRUE(f.done);
-  EXPECT_TRUE(serif.stop);
+  EXPECT_TRUE(serif.paused());
 }
 
 TEST_F(ViewerTest, CloseButtonQuitsReleasesDoNotAndSysWmGoesToTheHook) {
