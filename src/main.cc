@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/error_report.h"
+#include "platform/error_report.h"
 #include "platform/startup.h"
 #include "viewer/actions.h"
 #include "viewer/options.h"

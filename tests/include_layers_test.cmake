@@ -9,6 +9,8 @@ set(cases
   "src/http/up.cc|#include \"http/stream.h\"\n#include \"../slideshow/image.h\"\n|src/http/up.cc:2: #include \"../slideshow/image.h\": climbs with \"..\", name the folder instead (\"slideshow/image.h\")"
   "src/http/sdl.cc|#include <SDL/SDL.h>\n|src/http/sdl.cc:1: #include <SDL/SDL.h>: SDL only in slideshow/, viewer/ and platform/'s desktop files"
   "src/http/sdl2.cc|\n#include <SDL_image.h>\n|src/http/sdl2.cc:2: #include <SDL_image.h>: SDL only in slideshow/, viewer/ and platform/'s desktop files"
+  "src/base/down.cc|#include \"platform/socket.h\"\n|src/base/down.cc:1: #include \"platform/socket.h\": base does not see platform/ (it sees base)"
+  "src/http/net.cc|#include \"platform/socket.h\"\n|"
   "src/platform/above.cc|#include <slideshow/scrape.h>\n|src/platform/above.cc:1: #include <slideshow/scrape.h>: platform does not see slideshow/ (it sees platform, base)"
   "src/platform/save.cc|#include <X11/Xlib.h>\n|src/platform/save.cc:1: #include <X11/Xlib.h>: X11 only in slideshow/, viewer/ and platform/'s X11 files (x11 in the name)"
   "src/platform/x11_win.h|#include <X11/Xlib.h>\n|"
@@ -17,11 +19,11 @@ set(cases
   "src/platform/clip_x11.cc|#include <X11/Xlib.h>\n#include \"platform/clip.h\"\n|"
   "src/http/bare.cc|#include \"stream.h\"\n|src/http/bare.cc:1: #include \"stream.h\": names no folder (\"http/stream.h\")"
   "src/viewer/ok.cc|#include <SDL.h>\n#include \"slideshow/serif.h\"\n#include \"platform/save.h\"\n|"
-  "tests/http/t.cc|#include \"support/fake.h\"\n#include \"viewer/font.h\"\n|tests/http/t.cc:2: #include \"viewer/font.h\": http does not see viewer/ (it sees http, base, support)"
+  "tests/http/t.cc|#include \"support/fake.h\"\n#include \"viewer/font.h\"\n|tests/http/t.cc:2: #include \"viewer/font.h\": http does not see viewer/ (it sees http, platform, base, support)"
   "tests/http/also.cc|#include \"viewer/font.h\"\n|"
   "bench/b.cc|#include \"local.h\"\n#include <SDL.h>\n#include \"../up.h\"\n|bench/b.cc:3: #include \"../up.h\": climbs with \"..\", name the folder instead (\"up.h\")"
   "src/main.cc|#include \"viewer/viewer.h\"\n|")
-set(layers "base=base|http=http,base|platform=platform,base|slideshow=slideshow,http,base|viewer=viewer,slideshow,http,base,platform|main.cc=main.cc,viewer,slideshow,http,base,platform")
+set(layers "base=base|platform=platform,base|http=http,platform,base|slideshow=slideshow,http,platform,base|viewer=viewer,slideshow,http,platform,base|main.cc=main.cc,viewer,slideshow,http,platform,base")
 
 file(REMOVE_RECURSE ${WORK})
 set(want)
@@ -48,7 +50,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${WORK} "-DLAYERS=${layers}"
 string(REGEX MATCHALL "[^\n]+:[0-9]+: [^\n]+" got "${out}")
 list(SORT got)
 file(REMOVE_RECURSE ${WORK})
-if(rc EQUAL 0 OR NOT got STREQUAL want OR NOT out MATCHES "${offences} include\\(s\\) break the layering, in 15 files")
+if(rc EQUAL 0 OR NOT got STREQUAL want OR NOT out MATCHES "${offences} include\\(s\\) break the layering, in 17 files")
   string(REPLACE ";" "\n  " want "${want}")
   message(FATAL_ERROR "the guard said (exit ${rc}):\n${out}\nwant:\n  ${want}")
 endif()

@@ -8,22 +8,18 @@
 #include <ostream>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/memory.h"
 
 namespace orvane {
 
 namespace {
 
-#if defined(__linux__)
-
 // From this size on a body lives in a mapping of its own, aligned to the
-// 2 MiB of a huge page and covered by the hint for them (transparent huge
-// pages in "madvise" mode): a 50 MB body then costs 25 page faults instead
-// of 12,800, which on loopback is much of the time it takes to receive it.
+// 2 MiB of a huge page and covered by the hint for them, where the system
+// gives such mappings (platform/memory.h): a 50 MB body then costs 25 page
+// faults instead of 12,800, which on loopback is much of the time it takes to
+// receive it.
 constexpr std::size_t kMapFrom = 4 << 20;
-constexpr std::size_t kHuge = 2 << 20;
 // The address space a body of unknown length takes at once when it reaches
 // kMapFrom: its pages are made only as they are written, so it grows to this
 // without a move, a copy or pages of the wrong size; beyond it, a mapping
@@ -31,26 +27,6 @@ constexpr std::size_t kHuge = 2 << 20;
 constexpr std::size_t kReserve = 64 << 20;
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-// `len` (a multiple of kHuge) bytes of address space starting on a kHuge
-// boundary, or null.
-char* mapAligned(std::size_t len) {
-  const std::size_t span = len + kHuge;
-  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                 -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  char* const begin = static_cast<char*>(p);
-  char* const at = begin + (roundUp(reinterpret_cast<std::uintptr_t>(begin), kHuge) -
-                            reinterpret_cast<std::uintptr_t>(begin));
-  if (at > begin) munmap(begin, static_cast<std::size_t>(at - begin));
-  if (begin + span > at + len) munmap(at + len, static_cast<std::size_t>(begin + span - at - len));
-#if defined(MADV_HUGEPAGE)
-  madvise(at, len, MADV_HUGEPAGE);  // a hint: failure is fine
-#endif
-  return at;
-}
-
-#endif
 
 }  // namespace
 
@@ -85,30 +61,27 @@ Body& Body::operator=(std::string_view s) {
 Body::~Body() { release(); }
 
 void Body::release() noexcept {
-#if defined(__linux__)
   if (mapped_) {
-    munmap(data_, mapped_);
+    unmapPages(data_, mapped_);
     data_ = nullptr;
     mapped_ = 0;
     return;
   }
-#endif
   std::free(data_);
   data_ = nullptr;
 }
 
 void Body::reallocate(std::size_t capacity) {
-#if defined(__linux__)
   if (mapped_ && capacity <= mapped_) {  // within the mapping: nothing to do
     capacity_ = capacity;
     return;
   }
-  if (capacity >= kMapFrom || mapped_) {
+  if (mapped_ || (capacity >= kMapFrom && hugePageMappings())) {
     // Exactly the size asked for when the body is empty (an announced
     // length), else room to grow in; twice the old mapping beyond it.
-    std::size_t len = roundUp(capacity, kHuge);
+    std::size_t len = roundUp(capacity, kHugePage);
     if (size_ > 0) len = std::max({len, kReserve, 2 * mapped_});
-    char* p = mapAligned(len);
+    char* p = mapHugePages(len);
     if (!p) throw std::bad_alloc();
     if (size_ > 0) std::memcpy(p, data_, size_);
     release();
@@ -117,7 +90,6 @@ void Body::reallocate(std::size_t capacity) {
     capacity_ = capacity;
     return;
   }
-#endif
   // realloc, not new[] and a copy: a large block changes size by remapping
   // its pages, so growing a body costs neither a copy nor twice the memory.
   void* p = std::realloc(data_, capacity);
@@ -156,15 +128,13 @@ void Body::shrinkToFit() {
     capacity_ = 0;
     return;
   }
-#if defined(__linux__)
   if (mapped_) {  // the pages beyond the last one in use go back
-    const std::size_t keep = roundUp(size_, 4096);
-    if (keep < mapped_) munmap(data_ + keep, mapped_ - keep);
+    const std::size_t keep = roundUp(size_, kPage);
+    if (keep < mapped_) unmapPages(data_ + keep, mapped_ - keep);
     mapped_ = std::min(mapped_, keep);
     capacity_ = size_;
     return;
   }
-#endif
   reallocate(size_);
 }
 

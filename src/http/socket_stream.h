@@ -1,14 +1,13 @@
 // The byte stream over one connected TCP socket (IPv4), and the waiter that
-// bounds and interrupts its waits. Every difference between POSIX sockets and
-// Winsock lives in socket_stream.cc.
+// bounds and interrupts its waits. The system's sockets and waits are
+// platform/socket.h's, the wake-up platform/wake.h's.
 //
 // The socket is non-blocking; every wait (connecting, sending, each wait for
-// bytes) watches the socket and the waiter's wake-up pipe together (poll() on
-// POSIX; select() on Windows, which has no pipe there and waits in short slices
-// instead) and gives up after the waiter's time-out. interrupt() makes the pipe
-// readable and leaves it so until resume(): a wait that starts after the
-// interruption ends at once, so there is no window in which an interruption
-// can be missed.
+// bytes) watches the socket and the waiter's wake-up together (where the
+// system gave no wake-up, it waits in short slices instead) and gives up after
+// the waiter's time-out. interrupt() makes the wake-up readable and leaves it
+// so until resume(): a wait that starts after the interruption ends at once,
+// so there is no window in which an interruption can be missed.
 //
 // On top of the time-out of silence, the waiter holds the deadline of the
 // request under way (startDeadline to stopDeadline): every wait, receive and
@@ -28,12 +27,9 @@
 #include <string_view>
 
 #include "http/stream.h"
+#include "platform/wake.h"
 
 namespace orvane {
-
-// Starts the platform's socket library once, before the first use, and
-// releases it at exit (Winsock); nothing elsewhere. Thread-safe.
-void startSockets();
 
 // Shared by a client and the streams it opens. setTimeout, setDeadline,
 // interrupt, resume and interrupted are thread-safe; the rest belongs to the
@@ -80,8 +76,8 @@ class Waiter {
   // Before each step of an exchange: throws std::runtime_error "<context>:
   // interrupted" after interrupt(), else the deadline's HttpError once it has passed.
   void checkGoing(std::string_view context) const;
-  // Waits until `sock` is ready for reading (or writing); returns its poll
-  // events (POLLIN, POLLOUT, POLLERR, POLLHUP). Throws
+  // Waits until `sock` is ready for reading (or writing); returns what it is
+  // ready for (platform/socket.h: kReadable, kWritable, kFailed, kHungUp). Throws
   // std::runtime_error "<context>: interrupted", "<context>: timed out after
   // <n> ms" or "<context>: <system description>", or the deadline's HttpError.
   short wait(std::intptr_t sock, bool forWrite, std::string_view context) const;
@@ -91,8 +87,8 @@ class Waiter {
   std::optional<Clock::time_point> deadlineEnd_;
   std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
   std::atomic<bool> interrupted_{false};
-  std::mutex mutex_;        // keeps the flag and the pipe's content in step
-  int wake_[2] = {-1, -1};  // self-pipe (POSIX); without it waits poll in slices
+  std::mutex mutex_;  // keeps the flag and the wake-up's content in step
+  WakeUp wake_;       // without it (!ok()) waits look at the flag in slices
 };
 
 class SocketStream : public Stream {
@@ -132,7 +128,8 @@ class SocketStream : public Stream {
   // (<code>)"; std::runtime_error "...: timed out after <n> ms", "...:
   // interrupted"; the deadline's HttpError.
   std::size_t receive(char* buf, std::size_t n) override;
-  // One receive into both (recvmsg with two parts; on Windows into `a` alone).
+  // One receive into both (platform/socket.h's receiveSome: on Windows into
+  // `a` alone).
   std::size_t receiveTwo(char* a, std::size_t na, char* b, std::size_t nb) override;
   // After a receive that took less than it asked for, the socket was empty:
   // then false without asking the system, so that a held connection's check

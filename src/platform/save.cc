@@ -4,8 +4,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "base/system_error.h"
 #include "base/utf8.h"
+#include "platform/system_error.h"
 
 #ifdef _WIN32
 #include <windows.h>

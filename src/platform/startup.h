@@ -4,7 +4,8 @@
 // On Windows orvane is a GUI program: started from Explorer no console window
 // appears. Started from a console, attachConsole() sends its lines there; a
 // failed start is also shown in a message box, since a user who double-clicked
-// the program sees no console. Elsewhere these do nothing beyond argv.
+// the program sees no console (startup_win.cc). Elsewhere these do nothing
+// beyond argv (startup_posix.cc).
 #ifndef ORVANE_PLATFORM_STARTUP_H_
 #define ORVANE_PLATFORM_STARTUP_H_
 

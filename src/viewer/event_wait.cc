@@ -4,12 +4,9 @@
 
 #ifndef _WIN32
 #include <SDL_syswm.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #endif
+
+#include "platform/socket.h"
 
 namespace orvane {
 
@@ -20,27 +17,12 @@ EventWait::EventWait() {
   SDL_VERSION(&info.version);
   if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
     return;
-  if (::pipe(wake_) != 0) {
-    wake_[0] = wake_[1] = -1;
-    return;
-  }
-  for (int fd : wake_) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
   display_ = ConnectionNumber(info.info.x11.display);
 }
 
-EventWait::~EventWait() {
-  for (int fd : wake_)
-    if (fd >= 0) ::close(fd);
-}
+EventWait::~EventWait() = default;
 
-void EventWait::wake() {
-  if (wake_[1] < 0) return;
-  char c = 1;
-  [[maybe_unused]] auto r = ::write(wake_[1], &c, 1);  // a full pipe wakes as well
-}
+void EventWait::wake() { wake_.signal(); }
 
 void EventWait::wait(uint32_t ms) {
   // Events Xlib has read already (SDL_Flip's round trip reads them too) no
@@ -49,19 +31,17 @@ void EventWait::wait(uint32_t ms) {
   SDL_PumpEvents();
   SDL_Event queued;
   if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
-  pollfd fds[2] = {{display_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-  if (::poll(fds, 2, static_cast<int>(ms)) > 0 && fds[1].revents) {
-    char buf[64];
-    while (::read(wake_[0], buf, sizeof buf) > 0) {
-    }
-  }
+  // poll() on POSIX: the display's descriptor is no socket of ours, but
+  // waitFor takes any descriptor there.
+  Watch fds[2] = {{display_, kReadable, 0}, {wake_.descriptor(), kReadable, 0}};
+  if (waitFor(fds, 2, static_cast<int>(ms)) > 0 && fds[1].ready) wake_.drain();
 }
 
 #else
 
 EventWait::EventWait() = default;
 EventWait::~EventWait() = default;
-void EventWait::wake() {}
+void EventWait::wake() { wake_.signal(); }
 void EventWait::wait(uint32_t ms) { SDL_Delay(ms); }
 
 #endif

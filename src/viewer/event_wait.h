@@ -1,14 +1,16 @@
 // The frame loop's wait between frames that ends as soon as there is
 // something to do: an event from the X server (keys, the close button, an
 // uncovered window, the clipboard's requests) or wake() from another thread
-// (the fetcher made a picture current). Under X11 it sleeps in poll() on the
-// display connection and a wake-up pipe. With another video driver (SDL's
+// (the fetcher made a picture current). Under X11 it sleeps on the display
+// connection and a wake-up (platform/wake.h) together. With another video driver (SDL's
 // dummy driver, Windows) there is no connection to wait on, and blocks() is
 // false: the loop then waits in short slices and looks for events after each.
 #ifndef ORVANE_VIEWER_EVENT_WAIT_H_
 #define ORVANE_VIEWER_EVENT_WAIT_H_
 
 #include <cstdint>
+
+#include "platform/wake.h"
 
 namespace orvane {
 
@@ -22,7 +24,7 @@ class EventWait {
   EventWait& operator=(const EventWait&) = delete;
 
   // Whether wait() sleeps until there is something to do.
-  bool blocks() const { return display_ >= 0 && wake_[0] >= 0; }
+  bool blocks() const { return display_ >= 0 && wake_.ok(); }
   // Ends the wait under way, or the next one. Thread-safe; never blocks.
   void wake();
   // Sleeps up to `ms` milliseconds, less when an event is waiting or comes,
@@ -32,7 +34,7 @@ class EventWait {
 
  private:
   int display_ = -1;  // the X connection's descriptor
-  int wake_[2] = {-1, -1};
+  WakeUp wake_;
 };
 
 }  // namespace orvane

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "base/system_error.h"
-#include "http/socket_stream.h"  // startSockets
+#include "platform/socket.h"  // startSockets
+#include "platform/system_error.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

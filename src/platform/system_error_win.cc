@@ -1,15 +1,10 @@
-#include "base/system_error.h"
-
-#include <system_error>
-
-#ifdef _WIN32
 #include <windows.h>
-#endif
+
+#include "platform/system_error.h"
 
 namespace orvane {
 
 std::string systemErrorText(long code) {
-#ifdef _WIN32
   wchar_t* buf = nullptr;
   DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -29,9 +24,6 @@ std::string systemErrorText(long code) {
   if (!text.empty() && text.back() == '.') text.pop_back();
   if (text.empty()) text = "error " + std::to_string(code);
   return text;
-#else
-  return std::system_category().message(static_cast<int>(code));
-#endif
 }
 
 }  // namespace orvane

@@ -1,7 +1,8 @@
 // The system's own description of an error code, for error texts that give
 // their context first and then the cause ("save/x.gif: No space left on device").
-#ifndef ORVANE_BASE_SYSTEM_ERROR_H_
-#define ORVANE_BASE_SYSTEM_ERROR_H_
+// POSIX in system_error_posix.cc, Windows in system_error_win.cc.
+#ifndef ORVANE_PLATFORM_SYSTEM_ERROR_H_
+#define ORVANE_PLATFORM_SYSTEM_ERROR_H_
 
 #include <string>
 
@@ -14,4 +15,4 @@ std::string systemErrorText(long code);
 
 }  // namespace orvane
 
-#endif  // ORVANE_BASE_SYSTEM_ERROR_H_
+#endif  // ORVANE_PLATFORM_SYSTEM_ERROR_H_

@@ -1,44 +1,16 @@
-#include "base/error_report.h"
+#include "platform/error_report.h"
 
 #include <cxxabi.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <typeinfo>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <execinfo.h>
-#endif
+#include "platform/backtrace.h"
 
 namespace orvane {
 
 namespace {
-
-#ifdef _WIN32
-// Windows has no execinfo: the frames come from CaptureStackBackTrace and
-// stand as bare addresses. One block holds the pointers and their texts, so
-// that the caller frees it whole, as glibc's.
-int backtrace(void** frames, int n) {
-  return CaptureStackBackTrace(0, static_cast<DWORD>(n), frames, nullptr);
-}
-
-char** backtrace_symbols(void* const* frames, int n) {
-  const size_t len = 2 * sizeof(void*) + 3;  // "0x", the hex digits, NUL
-  char** syms = static_cast<char**>(std::malloc(n * (sizeof(char*) + len)));
-  if (!syms) return nullptr;
-  char* text = reinterpret_cast<char*>(syms + n);
-  for (int i = 0; i < n; ++i, text += len) {
-    auto address = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(frames[i]));
-    std::snprintf(text, len, "0x%llx", address);
-    syms[i] = text;
-  }
-  return syms;
-}
-#endif
 
 std::string demangle(const char* name) {
   int status = 0;
@@ -60,18 +32,12 @@ std::string frameLine(const char* sym) {
 }
 
 [[noreturn]] void report() {
-  void* frames[64];
-  int n = backtrace(frames, 64);
+  const std::vector<std::string> frames = stackFrames(64);
   std::string out = "An unhandled error occurred.\n";
   out += describeError(std::current_exception());
   out += "\nbacktrace:\n";
-  char** syms = backtrace_symbols(frames, n);
-  for (int i = 0; i < n; ++i) {
-    out += "  #" + std::to_string(i) + " ";
-    out += syms ? frameLine(syms[i]) : "?";
-    out += '\n';
-  }
-  std::free(syms);
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    out += "  #" + std::to_string(i) + " " + frameLine(frames[i].c_str()) + '\n';
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);
   std::_Exit(1);
@@ -95,9 +61,7 @@ std::string describeError(std::exception_ptr e) {
 }
 
 void installErrorReport() {
-  // The first backtrace() loads libgcc; do it now rather than in the handler.
-  void* frame;
-  backtrace(&frame, 1);
+  prepareStackFrames();  // now rather than in the handler
   std::set_terminate(report);
 }
 

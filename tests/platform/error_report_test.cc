@@ -1,4 +1,4 @@
-#include "base/error_report.h"
+#include "platform/error_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,13 @@
-#include "platform/startup.h"
-
-#ifdef _WIN32
 #include <windows.h>
+
+#include "platform/startup.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
-#endif
 
 namespace orvane {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -74,17 +70,5 @@ void showStartFailure(std::string_view text) {
   if (readByProgram(STD_OUTPUT_HANDLE) || readByProgram(STD_ERROR_HANDLE)) return;
   MessageBoxW(nullptr, widen(text).c_str(), L"orvane", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
-
-#else
-
-std::vector<std::string> programArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : argc), argv + argc);
-}
-
-void attachConsole() {}
-
-void showStartFailure(std::string_view) {}
-
-#endif
 
 }  // namespace orvane

@@ -6,9 +6,10 @@
 //
 // It works as the std::terminate handler rather than as a catch in main: the
 // runtime calls it before unwinding, so the backtrace shows where the error
-// was thrown, not where it was caught.
-#ifndef ORVANE_BASE_ERROR_REPORT_H_
-#define ORVANE_BASE_ERROR_REPORT_H_
+// was thrown, not where it was caught. The frames come from the system
+// (platform/backtrace.h).
+#ifndef ORVANE_PLATFORM_ERROR_REPORT_H_
+#define ORVANE_PLATFORM_ERROR_REPORT_H_
 
 #include <exception>
 #include <string>
@@ -24,4 +25,4 @@ std::string describeError(std::exception_ptr e);
 
 }  // namespace orvane
 
-#endif  // ORVANE_BASE_ERROR_REPORT_H_
+#endif  // ORVANE_PLATFORM_ERROR_REPORT_H_
