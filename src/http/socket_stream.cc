@@ -111,6 +111,29 @@ void Waiter::interrupt() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (interrupted_.exchange(true)) return;
   wake_.signal();
+  // The socket cannot be closed meanwhile: its receive leaves under the lock.
+  if (receiving_ != -1) stopSocket(receiving_);
+}
+
+bool Waiter::enterReceive(std::intptr_t sock) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (interrupted()) return false;
+  receiving_ = sock;
+  return true;
+}
+
+void Waiter::leaveReceive() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  receiving_ = -1;
+}
+
+long long Waiter::waitLeft(Clock::time_point start) const {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(start + timeout() - Clock::now());
+  if (left.count() <= 0) return 0;
+  // Wake up for the request's deadline too when it comes before the time-out.
+  if (deadlineEnd_)
+    left = std::min(left, std::chrono::ceil<std::chrono::milliseconds>(*deadlineEnd_ - now_()));
+  return std::max<long long>(std::min<long long>(left.count(), 1 << 30), 1);
 }
 
 void Waiter::resume() {
@@ -174,6 +197,7 @@ std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int
   if (waiter->interrupted()) throw std::runtime_error(context + ": interrupted");
   std::unique_ptr<SocketStream> stream(new SocketStream(guard.s, std::move(waiter)));
   guard.s = kNoSocket;
+  stream->blocking_ = blockingReceives() && makeReceivesBlock(stream->sock_);
   if (pending) {
     stream->connectContext_ = context;
     if (sendFailsWhileConnecting()) stream->finishConnect();
@@ -243,6 +267,39 @@ std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size
   const auto cap = [](std::size_t k) { return std::min<std::size_t>(k, 1 << 30); };
   na = cap(na);
   nb = b && receivesIntoTwo() ? cap(nb) : 0;
+  if (!blocking_) return receiveAfterWait(a, na, b, nb);
+  const auto start = Waiter::Clock::now();
+  for (;;) {
+    // Checked before each receive: a server that always has the next byte
+    // ready would otherwise never meet the deadline.
+    waiter_->checkGoing(context);
+    const long long left = waiter_->waitLeft(start);
+    if (left == 0)
+      throw std::runtime_error(std::string(context) + ": timed out after " +
+                               std::to_string(waiter_->timeout().count()) + " ms");
+    // The time-out is set again only when it changes: on a held connection,
+    // until the deadline comes near, every receive finds it set.
+    if (left != receiveTimeoutMs_ && setReceiveTimeout(sock_, static_cast<int>(left)))
+      receiveTimeoutMs_ = left;
+    if (!waiter_->enterReceive(sock_)) continue;  // interrupted: the loop head throws
+    const long r = receiveSome(sock_, a, na, b, nb);
+    const int e = r < 0 ? socketError() : 0;
+    waiter_->leaveReceive();
+    // An interruption shuts the socket down: its end is no end of the response.
+    if (r <= 0 && waiter_->interrupted()) continue;
+    if (r >= 0) {
+      emptied_ = static_cast<std::size_t>(r) < na + nb;
+      return static_cast<std::size_t>(r);
+    }
+    if (interruptedCall(e)) continue;
+    if (!wouldBlock(e)) throw ConnectionLost(std::string(context) + ": " + describe(e));
+    // The receive's time ran out: the loop head says whether the time-out's
+    // or the deadline's.
+  }
+}
+
+std::size_t SocketStream::receiveAfterWait(char* a, std::size_t na, char* b, std::size_t nb) {
+  const std::string_view context = "unable to read from stream";
   // Right after a request the answer has hardly ever arrived yet: wait first
   // rather than spend a receive on "would block". Later in a response the
   // receive comes first, as long as the next bytes were there each time (a
@@ -257,8 +314,6 @@ std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size
     waiter_->wait(sock_, false, context);
   }
   for (;;) {
-    // Checked before each receive, not only in waits: a server that always
-    // has the next byte ready would otherwise never meet the deadline.
     waiter_->checkGoing(context);
     const long r = receiveSome(sock_, a, na, b, nb);
     if (r >= 0) {

@@ -2,12 +2,20 @@
 // bounds and interrupts its waits. The system's sockets and waits are
 // platform/socket.h's, the wake-up platform/wake.h's.
 //
-// The socket is non-blocking; every wait (connecting, sending, each wait for
-// bytes) watches the socket and the waiter's wake-up together (where the
-// system gave no wake-up, it waits in short slices instead) and gives up after
-// the waiter's time-out. interrupt() makes the wake-up readable and leaves it
-// so until resume(): a wait that starts after the interruption ends at once,
-// so there is no window in which an interruption can be missed.
+// Connecting and sending never wait in a system call: every wait for them
+// watches the socket and the waiter's wake-up together (where the system gave
+// no wake-up, it waits in short slices instead) and gives up after the
+// waiter's time-out. interrupt() makes the wake-up readable and leaves it so
+// until resume(): a wait that starts after the interruption ends at once, so
+// there is no window in which an interruption can be missed.
+//
+// Receives wait in the receive itself where the system allows it
+// (platform/socket.h's blockingReceives: POSIX), bounded by the socket's
+// receive time-out, so that a response costs the system calls of a plain
+// blocking client: the waiter knows the socket it is blocked on, and
+// interrupt() shuts that socket down, which ends the receive at once; the
+// receive then throws "interrupted". Elsewhere (Windows) a receive that finds
+// nothing waits like the rest.
 //
 // On top of the time-out of silence, the waiter holds the deadline of the
 // request under way (startDeadline to stopDeadline): every wait, receive and
@@ -87,8 +95,17 @@ class Waiter {
   std::optional<Clock::time_point> deadlineEnd_;
   std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
   std::atomic<bool> interrupted_{false};
-  std::mutex mutex_;  // keeps the flag and the wake-up's content in step
-  WakeUp wake_;       // without it (!ok()) waits look at the flag in slices
+  // Marks `sock` as blocked in a receive until leaveReceive(), for interrupt()
+  // to end it; false (and nothing marked) once interrupted.
+  bool enterReceive(std::intptr_t sock);
+  void leaveReceive();
+  // The milliseconds a wait that began at `start` may still take: the
+  // time-out's rest, capped by the deadline's; 0 once the time-out is over.
+  long long waitLeft(Clock::time_point start) const;
+
+  std::mutex mutex_;              // keeps the flag, the wake-up's content and receiving_ in step
+  WakeUp wake_;                   // without it (!ok()) waits look at the flag in slices
+  std::intptr_t receiving_ = -1;  // the socket blocked in a receive, if any
 };
 
 class SocketStream : public Stream {
@@ -153,8 +170,12 @@ class SocketStream : public Stream {
   // has ended by then): only a send that would block waits for it, and a
   // failed connection fails that send with connect's text.
   std::string connectContext_;
-  bool drained_ = false;  // wait before the next receive (see receiveTwo)
-  bool emptied_ = false;  // the last receive emptied the socket
+  bool drained_ = false;            // wait before the next receive (see receiveTwo)
+  bool emptied_ = false;            // the last receive emptied the socket
+  bool blocking_ = false;           // receives wait in the system call (see the top)
+  long long receiveTimeoutMs_ = 0;  // the socket's receive time-out, 0 while unset
+  // receiveTwo without blocking receives: waits, then receives.
+  std::size_t receiveAfterWait(char* a, std::size_t na, char* b, std::size_t nb);
 };
 
 }  // namespace orvane

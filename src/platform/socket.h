@@ -58,6 +58,18 @@ long receiveSome(SocketHandle s, char* a, std::size_t na, char* b, std::size_t n
 // Whether receiveSome fills `b` too (recvmsg); Windows fills `a` alone.
 bool receivesIntoTwo();
 
+// Receives that wait in the system call itself, a system call less per
+// receive than a wait and then a receive: where blockingReceives() (POSIX),
+// makeReceivesBlock() turns `s` so that receiveSome waits, up to
+// setReceiveTimeout()'s milliseconds (then -1 with wouldBlock()), while
+// sendSome still never waits; stopSocket() from another thread ends such a
+// wait at once (receiveSome returns 0) and the connection with it. Windows
+// keeps waitFor.
+bool blockingReceives();
+bool makeReceivesBlock(SocketHandle s);
+bool setReceiveTimeout(SocketHandle s, int ms);
+void stopSocket(SocketHandle s);
+
 // What waitFor watches for and reports.
 enum : short { kReadable = 1, kWritable = 2, kFailed = 4, kHungUp = 8 };
 struct Watch {

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -86,11 +87,17 @@ int connectFailure(SocketHandle s) {
   return err;
 }
 
+#ifdef MSG_DONTWAIT
+constexpr int kDontWait = MSG_DONTWAIT;  // the socket itself may wait (makeReceivesBlock)
+#else
+constexpr int kDontWait = 0;
+#endif
+
 long sendSome(SocketHandle s, const char* p, std::size_t n) {
 #ifdef MSG_NOSIGNAL
-  constexpr int kFlags = MSG_NOSIGNAL;
+  constexpr int kFlags = MSG_NOSIGNAL | kDontWait;
 #else
-  constexpr int kFlags = 0;  // SO_NOSIGPIPE is set on the socket instead
+  constexpr int kFlags = kDontWait;  // SO_NOSIGPIPE is set on the socket instead
 #endif
   return static_cast<long>(::send(static_cast<int>(s), p, n, kFlags));
 }
@@ -105,6 +112,20 @@ long receiveSome(SocketHandle s, char* a, std::size_t na, char* b, std::size_t n
 }
 
 bool receivesIntoTwo() { return true; }
+
+bool blockingReceives() { return kDontWait != 0; }
+
+bool makeReceivesBlock(SocketHandle s) {
+  // Only O_NONBLOCK is set on a socket of openTcpSocket: no need to ask.
+  return fcntl(static_cast<int>(s), F_SETFL, 0) == 0;
+}
+
+bool setReceiveTimeout(SocketHandle s, int ms) {
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
+  return setsockopt(static_cast<int>(s), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
+void stopSocket(SocketHandle s) { ::shutdown(static_cast<int>(s), SHUT_RDWR); }
 
 int waitFor(Watch* watches, std::size_t n, int ms) {
   pollfd fds[4];

@@ -97,6 +97,13 @@ long receiveSome(SocketHandle s, char* a, std::size_t na, char*, std::size_t) {
 
 bool receivesIntoTwo() { return false; }
 
+// A blocking Winsock receive is not reliably ended by shutdown() from another
+// thread: receives wait in select with the wake-up.
+bool blockingReceives() { return false; }
+bool makeReceivesBlock(SocketHandle) { return false; }
+bool setReceiveTimeout(SocketHandle, int) { return false; }
+void stopSocket(SocketHandle s) { shutdown(toSocket(s), SD_BOTH); }
+
 // select, not WSAPoll: before Windows 10 version 2004 WSAPoll never reports a
 // failed connect, which select puts in the exception set.
 int waitFor(Watch* watches, std::size_t n, int ms) {
