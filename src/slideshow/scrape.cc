@@ -1,11 +1,15 @@
 #include "slideshow/scrape.h"
 
 #include <re2/re2.h>
-#include <string.h>
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/config.h"
 #include "base/utf8.h"
@@ -112,16 +116,38 @@ bool literalAt(std::string_view page, std::size_t at, std::string_view lit) {
   return page.size() - at >= lit.size() && page.compare(at, lit.size(), lit) == 0;
 }
 
+// The first kOpen at or after `from`. Sixteen places at a time (SSE2, which
+// every x86-64 has), those holding its first byte and, nine bytes on, its
+// last one: on a list page most '<' open some other tag and never reach the
+// comparison, so the search runs ahead of a memchr pass for '<' alone.
+// Elsewhere, and for the last places, memchr for its first byte.
 std::size_t findOpen(std::string_view page, std::size_t from) {
-  if (from >= page.size()) return std::string_view::npos;
-#ifdef _WIN32
-  return page.find(kOpen, from);
-#else
-  // glibc's memmem runs far ahead of a find over the first byte.
-  const void* p = memmem(page.data() + from, page.size() - from, kOpen.data(), kOpen.size());
-  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - page.data())
-           : std::string_view::npos;
+  const std::size_t n = page.size();
+  if (from >= n || n - from < kOpen.size()) return std::string_view::npos;
+  const char* const p = page.data();
+  const std::size_t last = n - kOpen.size();  // the last place kOpen can begin
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(kOpen.front()), lastByte = _mm_set1_epi8(kOpen.back());
+  for (; i + 16 <= last + 1; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kOpen.size() - 1));
+    unsigned both = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
+    for (; both != 0; both &= both - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(both));
+      if (std::memcmp(p + at + 1, kOpen.data() + 1, kOpen.size() - 2) == 0) return at;
+    }
+  }
 #endif
+  while (i <= last) {
+    const void* lt = std::memchr(p + i, kOpen.front(), last + 1 - i);
+    if (!lt) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(lt) - p);
+    if (std::memcmp(p + i, kOpen.data(), kOpen.size()) == 0) return i;
+    ++i;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace

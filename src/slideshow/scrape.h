@@ -10,15 +10,16 @@
 // The pattern is RE2's (Latin-1 mode: a title may hold any byte but the double
 // quote). For a host made of letters, digits and ".-:_" alone, which is every
 // real one, a scanner matches exactly what the pattern does without running it:
-// every match begins with the literal "<img alt=\"", which memmem finds fast,
-// and from there the pattern is deterministic (the title runs to the next
-// double quote, the path's characters exclude the dot). Both ways run in time
-// linear in the page, so no page, however long or hostile, makes it slow or deep.
-// Either way a title has its character references decoded (title.h) and is
-// then cut to its first 1024 bytes, between two characters
-// (base/utf8.h, utf8Prefix): the text renderer draws a title on the stack.
-// A link whose path is longer than 2048 bytes is left out and counted: the
-// path goes into a request line, a console line and the copied address.
+// every match begins with the literal "<img alt=\"", found sixteen places at a
+// time by its first and last bytes, and from there the pattern is deterministic
+// (the title runs to the next double quote, the path's characters exclude the
+// dot). Both ways run in time linear in the page, so no page, however long or
+// hostile, makes it slow or deep. Either way a title has its character
+// references decoded (title.h) and is then cut to its first 1024 bytes, between
+// two characters (base/utf8.h, utf8Prefix): the text renderer draws a title on
+// the stack. A link whose path is longer than 2048 bytes is left out and
+// counted: the path goes into a request line, a console line and the copied
+// address.
 #ifndef ORVANE_SLIDESHOW_SCRAPE_H_
 #define ORVANE_SLIDESHOW_SCRAPE_H_
 
