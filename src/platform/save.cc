@@ -10,7 +10,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +95,10 @@ std::string cleaned(std::string_view title, NameRules rules, std::size_t room) {
   });
   // What does not fit is cut off between two characters.
   out.resize(fitting(out, room, rules));
+  if (out == "..") out = "__";
+  // A leading dot hides the file on POSIX systems (and from many a Windows
+  // tool): a picture saved is to be seen.
+  if (!out.empty() && out[0] == '.') out[0] = '_';
   if (windows) {
     keepTrailingDotsAndSpaces(out);
     if (isWindowsDevice(out)) {
@@ -101,8 +107,7 @@ std::string cleaned(std::string_view title, NameRules rules, std::size_t room) {
       keepTrailingDotsAndSpaces(out);
     }
   }
-  if (out.empty() || out == ".") return "_";
-  if (out == "..") return "__";
+  if (out.empty()) return "_";
   return out;
 }
 
@@ -153,13 +158,33 @@ std::wstring widen(const std::string& s) {
   return w;
 }
 
+// `path` (UTF-8, either separator, relative or absolute) as an extended-length
+// path, \\?\C:\... or \\?\UNC\server\...: the file calls then take
+// paths of up to 32767 units, where plain ones stop at MAX_PATH (260), whatever
+// the system's long-path setting. Such a path is taken literally, so it is
+// made absolute and given backslashes first.
+std::wstring longPath(const std::string& path) {
+  std::wstring w = widen(path);
+  for (wchar_t& c : w)
+    if (c == L'/') c = L'\\';
+  if (w.compare(0, 4, L"\\\\?\\") == 0) return w;
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(w.c_str(), n, &full[0], nullptr);
+  if (n == 0 || n >= full.size()) return w;
+  full.resize(n);
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 class WindowsFiles : public SaveFiles {
  public:
   std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) override {
     for (int attempt = 0;; ++attempt) {
       std::string path = dir + "/" + tempName();
       // Not shared with any other opener while it is being written.
-      HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      HANDLE h = CreateFileW(longPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h == INVALID_HANDLE_VALUE) {
         DWORD err = GetLastError();
@@ -179,7 +204,7 @@ class WindowsFiles : public SaveFiles {
       if (err == 0 && !FlushFileBuffers(h)) err = GetLastError();
       if (!CloseHandle(h) && err == 0) err = GetLastError();
       if (err != 0) {
-        DeleteFileW(widen(path).c_str());
+        DeleteFileW(longPath(path).c_str());
         return systemErrorText(static_cast<long>(err));
       }
       *tmp = path;
@@ -188,13 +213,23 @@ class WindowsFiles : public SaveFiles {
   }
 
   std::string replace(const std::string& from, const std::string& to) override {
-    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+    if (MoveFileExW(longPath(from).c_str(), longPath(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return std::string();
     return systemErrorText(static_cast<long>(GetLastError()));
   }
 
-  void remove(const std::string& path) override { DeleteFileW(widen(path).c_str()); }
+  void remove(const std::string& path) override { DeleteFileW(longPath(path).c_str()); }
+
+  // The search gives the name as the folder holds it: NTFS and FAT fold case
+  // (and match 8.3 short names), so "CASE TEST.gif" finds "Case Test.gif".
+  bool heldByAnother(const std::string& dir, const std::string& name) override {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(longPath(dir + "/" + name).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    return widen(name) != fd.cFileName;
+  }
 };
 
 #else
@@ -239,21 +274,48 @@ class PosixFiles : public SaveFiles {
   }
 
   void remove(const std::string& path) override { ::unlink(path.c_str()); }
+
+  // A folder on a file system that folds case (a casefolded ext4 folder, a
+  // mounted FAT or NTFS volume, macOS's default) opens "CASE TEST.gif" for
+  // "Case Test.gif": the name answers, but no entry is spelt that way.
+  bool heldByAnother(const std::string& dir, const std::string& name) override {
+    struct stat st;
+    if (::stat((dir + "/" + name).c_str(), &st) != 0) return false;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool exact = false;
+    while (const dirent* e = ::readdir(d))
+      if (name == e->d_name) {
+        exact = true;
+        break;
+      }
+    ::closedir(d);
+    return !exact;
+  }
 };
 
 #endif
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kRoom = kMaxNameUnits - kExtension.size();
+
+std::string taggedTitle(std::string_view title, NameRules rules) {
+  return cleaned(title, rules, kRoom - kTagUnits) + tagOf(title);
+}
+
+}  // namespace
+
 std::string safeTitle(std::string_view title, NameRules rules) {
-  const std::size_t room = kMaxNameUnits - kExtension.size();
-  std::string out = cleaned(title, rules, room);
+  std::string out = cleaned(title, rules, kRoom);
   // A title that needed a change could meet another one (or one written
   // that way) under the same name: it gets the tag of its own bytes, which
   // survives the cut. So does a title that merely ends like a tag, so that no
   // title's name is another's tagged one.
   if (out == title && !endsLikeATag(title)) return out;
-  return cleaned(title, rules, room - kTagUnits) + tagOf(title);
+  return taggedTitle(title, rules);
 }
 
 std::string savePath(std::string_view title, std::string_view dir) {
@@ -275,7 +337,12 @@ void save(std::string_view title, std::string_view gif, SaveFiles& files) {
 
 void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
             SaveFiles& files) {
-  const std::string file = savePath(title, dir);
+  std::string file = savePath(title, dir);
+  // The folder answers to this name with a file of another spelling (another
+  // title in other letter case, on a file system that folds case): this
+  // title takes its tagged name, which only it gives, rather than that file.
+  if (files.heldByAnother(dir, file.substr(dir.size() + 1)))
+    file = dir + "/" + taggedTitle(title, kBuildNameRules) + std::string(kExtension);
   std::string tmp;
   std::string why = files.writeTemp(dir, gif, &tmp);
   if (why.empty()) {

@@ -41,7 +41,8 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 // title too long for a file name is cut between two characters so that the
 // result and ".gif" after it fit in one name: 255 bytes on POSIX, 255 UTF-16
 // units on Windows (a character above U+FFFF takes two); the Windows rules then apply to the cut
-// name. The result never names a directory other than the one it is put in.
+// name. A leading "." becomes "_", so that no saved file is hidden. The
+// result never names a directory other than the one it is put in.
 //
 // A title that needs none of this is its own name. One that was changed ends
 // in a tag of its own bytes, "_" and the 8 lowercase hex digits of their
@@ -53,7 +54,8 @@ inline constexpr NameRules kBuildNameRules = NameRules::posix;
 std::string safeTitle(std::string_view title, NameRules rules = kBuildNameRules);
 
 // dir + "/" + safeTitle(title) + ".gif": where saveIn(dir, ...) puts a picture
-// with `title`, and save() ("save/...") without a folder named.
+// with `title`, and save() ("save/...") without a folder named, unless the
+// folder holds a file of another title that answers to that name.
 std::string savePath(std::string_view title, std::string_view dir = "save");
 
 // The file-system calls save() makes, so that tests can fail any of them.
@@ -76,13 +78,22 @@ class SaveFiles {
 
   // Removes the file `path`, as far as it can.
   virtual void remove(const std::string& path) = 0;
+
+  // Whether the folder `dir` answers to `name` with a file whose own name is
+  // spelt otherwise: on a file system that folds case, "CASE TEST.gif" opens
+  // "Case Test.gif". False when no file answers, or when it cannot be told.
+  virtual bool heldByAnother(const std::string& dir, const std::string& name) = 0;
 };
 
 // The system's own files. Stateless; usable from any thread.
 SaveFiles& systemFiles();
 
 // Writes `gif`, unchanged, to savePath(title), relative to the working
-// directory, replacing a file of that name. Throws std::runtime_error with
+// directory, replacing a file of that name. Where the folder folds case and a
+// file of another spelling answers to that name (another title's: "Case Test"
+// saved, then "CASE TEST"), the title takes its tagged name instead (the
+// tag as above), so that two titles never share a file and a title saved
+// again replaces its own. Throws std::runtime_error with
 // the text savePath(title) + ": " + the system's description of the failure
 // (e.g. "save/x.gif: No such file or directory" when there is no folder save/).
 void save(std::string_view title, std::string_view gif, SaveFiles& files = systemFiles());

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,13 +74,16 @@ const std::vector<TitleCase> kTitles = {
     changed("a/b", "a_b", "a_b"),
     changed("a\\b", "a_b", "a_b"),
     kept("a_b"),
-    changed("../../etc/passwd", ".._.._etc_passwd", ".._.._etc_passwd"),
-    changed("..\\..\\up", ".._.._up", ".._.._up"),
+    changed("../../etc/passwd", "_._.._etc_passwd", "_._.._etc_passwd"),
+    changed("..\\..\\up", "_._.._up", "_._.._up"),
     changed("..", "__", "__"),
     changed(".", "_", "_"),
     changed("", "_", "_"),
     kept("_"),
-    onWindows("...", "___"),
+    changed("...", "_..", "___"),
+    // A leading dot would hide the file.
+    changed(".hidden", "_hidden", "_hidden"),
+    kept("not.hidden"),
     changed(kNulByte, "nul_byte", "nul_byte"),
     changed("tab\tline\nfeed\rbell\a esc\x1b del\x7f", "tab_line_feed_bell_ esc_ del_",
             "tab_line_feed_bell_ esc_ del_"),
@@ -266,6 +271,9 @@ class FailingReplace : public SaveFiles {
     return "No space left on device";
   }
   void remove(const std::string& path) override { systemFiles().remove(path); }
+  bool heldByAnother(const std::string& dir, const std::string& name) override {
+    return systemFiles().heldByAnother(dir, name);
+  }
 
   std::string tmpPath, tmpBytes;
 };
@@ -280,6 +288,58 @@ TEST_F(SaveTest, FailureAfterTheTemporaryFileLeavesTheEarlierFileIntact) {
   EXPECT_EQ(files.tmpPath.find('/', 5), std::string::npos) << files.tmpPath;
   EXPECT_EQ(readFile("save/keep.gif"), "earlier picture");
   EXPECT_EQ(listFolder("save"), std::vector<std::string>{"keep.gif"});
+}
+
+// A folder that folds letter case as NTFS does: a name finds the file of any
+// spelling, and a rename over it leaves the file under the new spelling.
+class FoldingFolder : public SaveFiles {
+ public:
+  std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) override {
+    *tmp = dir + "/.tmp" + std::to_string(temps++);
+    files[fold(*tmp)] = {*tmp, std::string(bytes)};
+    return "";
+  }
+  std::string replace(const std::string& from, const std::string& to) override {
+    std::string bytes = files.at(fold(from)).second;
+    files.erase(fold(from));
+    files[fold(to)] = {to, bytes};
+    return "";
+  }
+  void remove(const std::string& path) override { files.erase(fold(path)); }
+  bool heldByAnother(const std::string& dir, const std::string& name) override {
+    auto it = files.find(fold(dir + "/" + name));
+    return it != files.end() && it->second.first != dir + "/" + name;
+  }
+
+  static std::string fold(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  // By folded path: the path as spelt, the bytes.
+  std::map<std::string, std::pair<std::string, std::string>> files;
+  int temps = 0;
+};
+
+TEST(SaveFoldingTest, TitlesInOtherLetterCaseKeepFilesOfTheirOwn) {
+  FoldingFolder folder;
+  save("Case Test", "first", folder);
+  save("CASE TEST", "second", folder);
+  save("Case Test", "third", folder);
+  std::map<std::string, std::string> held;
+  for (const auto& f : folder.files) held[f.second.first] = f.second.second;
+  EXPECT_EQ(held, (std::map<std::string, std::string>{
+                      {"save/Case Test.gif", "third"},
+                      {"save/CASE TEST" + tag("CASE TEST") + ".gif", "second"}}));
+}
+
+// On a folder that does not fold case (Linux's own file systems) both
+// spellings are names of their own, and an exact name is the title's own file.
+TEST_F(SaveTest, TitlesInOtherLetterCaseAreOwnNamesWhereCaseCounts) {
+  save("Case Test", "first");
+  EXPECT_FALSE(systemFiles().heldByAnother("save", "Case Test.gif"));
+  EXPECT_FALSE(systemFiles().heldByAnother("save", "missing.gif"));
+  save("CASE TEST", "second");
+  EXPECT_EQ(listFolder("save"), (std::vector<std::string>{"CASE TEST.gif", "Case Test.gif"}));
 }
 
 }  // namespace
