@@ -5,7 +5,8 @@
 //
 // An enumeration delivers the full paths of the installed TrueType font files,
 // those whose names match "*.tt*" (letters in either case), one per call of
-// fontlist_next_file, then null. Enumerations may overlap, on one thread or
+// fontlist_next_file, then null: those that cover Japanese first, on every
+// system. Enumerations may overlap, on one thread or
 // several; each one is used from one thread at a time.
 #ifndef ORVANE_PLATFORM_FONTLIST_H_
 #define ORVANE_PLATFORM_FONTLIST_H_

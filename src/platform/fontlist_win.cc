@@ -1,20 +1,27 @@
 // The font listing on Windows: the Windows font folder searched for "*.tt*"
-// by the platform's own wildcard rules (.ttf, .ttc), in the order the search
-// gives the files. Each path is the Windows directory, "\fonts\" and the
-// file's long name.
+// by the platform's own wildcard rules (.ttf, .ttc). The whole folder is read
+// on the first fontlist_next_file; the files whose own tables claim Japanese
+// (fontfile.h) come first, then the rest, each part in the order the search
+// gives the files: the order fontconfig's listing has on Linux, so that any
+// Japanese font (Yu Gothic, Meiryo, MS UI Gothic) comes before Arial. Each
+// path is the Windows directory, "\fonts\" and the file's long name.
 #include <windows.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
+#include "platform/fontfile.h"
 #include "platform/fontlist.h"
 
 namespace orvane {
 
 struct fontlist {
-  HANDLE find_handle;       // the search in progress; INVALID_HANDLE_VALUE until started
-  int first;                // 1 until the search has been started, then 0
-  char path_buf[MAX_PATH];  // the font directory, then the path delivered last
+  bool first = true;
+  std::vector<std::string> files;
+  size_t next = 0;
 };
 
 int get_fontpath(char* buf) {
@@ -26,45 +33,40 @@ int get_fontpath(char* buf) {
   return 1;
 }
 
-fontlist* fontlist_open() {
-  fontlist* fl = static_cast<fontlist*>(std::malloc(sizeof(fontlist)));
-  if (!fl) return nullptr;
-  fl->find_handle = INVALID_HANDLE_VALUE;
-  fl->first = 1;
-  fl->path_buf[0] = '\0';
-  return fl;
+namespace {
+
+void search(fontlist* fl) {
+  static const char pattern[] = "*.tt*";
+  char dir[MAX_PATH];
+  if (!get_fontpath(dir)) return;
+  const size_t dirlen = std::strlen(dir);
+  if (dirlen + sizeof pattern > MAX_PATH) return;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((std::string(dir) + pattern).c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    // A full path past MAX_PATH is passed over: the font loader takes no more.
+    if (dirlen + std::strlen(fd.cFileName) + 1 <= MAX_PATH)
+      fl->files.push_back(std::string(dir) + fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::stable_partition(fl->files.begin(), fl->files.end(), fontFileCoversJapanese);
 }
+
+}  // namespace
+
+fontlist* fontlist_open() { return new (std::nothrow) fontlist; }
 
 const char* fontlist_next_file(fontlist* fl) {
   if (!fl) return nullptr;
-  static const char pattern[] = "*.tt*";
-  WIN32_FIND_DATAA fd;
-  for (;;) {
-    if (!get_fontpath(fl->path_buf)) return nullptr;
-    size_t dirlen = std::strlen(fl->path_buf);
-    if (fl->first == 1) {
-      if (dirlen + sizeof pattern > MAX_PATH) return nullptr;
-      std::memcpy(fl->path_buf + dirlen, pattern, sizeof pattern);
-      HANDLE h = FindFirstFileA(fl->path_buf, &fd);
-      if (h == INVALID_HANDLE_VALUE) return nullptr;
-      fl->find_handle = h;
-      fl->path_buf[dirlen] = '\0';
-      fl->first = 0;
-    } else if (!FindNextFileA(fl->find_handle, &fd)) {
-      return nullptr;
-    }
-    size_t namelen = std::strlen(fd.cFileName);
-    // A full path that would not fit the buffer is passed over.
-    if (dirlen + namelen + 1 > MAX_PATH) continue;
-    std::memcpy(fl->path_buf + dirlen, fd.cFileName, namelen + 1);
-    return fl->path_buf;
+  if (fl->first) {
+    fl->first = false;
+    search(fl);
   }
+  if (fl->next == fl->files.size()) return nullptr;
+  return fl->files[fl->next++].c_str();
 }
 
-void fontlist_close(fontlist* fl) {
-  if (!fl) return;
-  if (fl->find_handle != INVALID_HANDLE_VALUE) FindClose(fl->find_handle);
-  std::free(fl);
-}
+void fontlist_close(fontlist* fl) { delete fl; }
 
 }  // namespace orvane

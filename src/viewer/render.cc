@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "platform/fontfile.h"
 
 namespace orvane {
 
@@ -74,9 +75,12 @@ bool coversJapanese(TTF_Font* font) {
 }
 
 std::string noJapaneseLine(const std::string& fontname) {
-  return fontname +
-         ": this font has no Japanese characters, titles may show as boxes (install "
-         "fonts-ipafont-gothic or fonts-noto-cjk)";
+  return fontname + ": this font has no Japanese characters, titles may show as boxes (" +
+         japaneseFontHint() + ")";
+}
+
+std::string noJapaneseNotice() {
+  return "no Japanese font, titles may show as boxes: " + japaneseFontHint();
 }
 
 }  // namespace orvane

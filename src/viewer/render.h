@@ -28,10 +28,15 @@ std::string fitText(TTF_Font* f, std::string_view txt, int width);
 // when it has none; the titles' Japanese then shows as empty boxes.
 bool coversJapanese(TTF_Font* font);
 
-// The console line for a chosen font that does not, naming the Debian
-// packages that bring one: "<path>: this font has no Japanese characters,
-// titles may show as boxes (install fonts-ipafont-gothic or fonts-noto-cjk)".
+// The console line for a chosen font that does not, saying how this system
+// gets one (platform/fontfile.h, japaneseFontHint): "<path>: this font has no
+// Japanese characters, titles may show as boxes (install fonts-ipafont-gothic
+// or fonts-noto-cjk)" on Linux.
 std::string noJapaneseLine(const std::string& fontname);
+
+// The same for the window, without the path: "no Japanese font, titles may
+// show as boxes: <hint>".
+std::string noJapaneseNotice();
 
 }  // namespace orvane
 

@@ -102,10 +102,10 @@ void drawFrame(View& s, Serif& serif, const Image* im) {
   std::string status = serif.status();
   if (!status.empty())
     render(s.font, s.dpy, status, s.scr->w - kStatusRight, s.scr->h - kStatusBottom, 255, 0, 0);
-  if (status == "ERROR" && s.small) {
-    std::string why = fitText(s.small, serif.reason(), s.scr->w - 2 * kReasonX);
-    render(s.small, s.dpy, why, kReasonX, s.scr->h - kStatusBottom - TTF_FontLineSkip(s.small), 255,
-           0, 0);
+  const std::string why = status == "ERROR" ? serif.reason() : s.notice;
+  if (!why.empty() && s.small) {
+    render(s.small, s.dpy, fitText(s.small, why, s.scr->w - 2 * kReasonX), kReasonX,
+           s.scr->h - kStatusBottom - TTF_FontLineSkip(s.small), 255, 0, 0);
   }
 }
 
@@ -206,7 +206,10 @@ void openFonts(View& view) {
   consoleLine(fontname + ": loading font");
   view.font = TTF_OpenFont(fontname.c_str(), kFontSize);
   if (!view.font) throw StartError(fontname + ": load failed");
-  if (!coversJapanese(view.font)) consoleLine(noJapaneseLine(fontname));
+  if (!coversJapanese(view.font)) {
+    consoleLine(noJapaneseLine(fontname));
+    view.notice = noJapaneseNotice();  // for a user who has no console
+  }
   view.small = TTF_OpenFont(fontname.c_str(), kReasonSize);  // without it, no reason line
 }
 

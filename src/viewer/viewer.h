@@ -39,6 +39,9 @@ struct View {
   TTF_Font* font = nullptr;    // owned, lives to the end
   // The same face smaller, for the reason under ERROR; owned; may be null.
   TTF_Font* small = nullptr;
+  // A standing word for the user, drawn small where ERROR's reason goes
+  // while no reason is shown: a font without Japanese says how to get one.
+  std::string notice;
   bool full = false;
   // The call that (re)opens the window; a test puts a failing one here.
   SDL_Surface* (*setVideoMode)(int w, int h, int bpp, Uint32 flags) = SDL_SetVideoMode;

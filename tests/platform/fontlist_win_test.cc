@@ -1,5 +1,5 @@
 // The Windows font listing and the font choice over it, on a real Windows font
-// folder: each test puts empty font files of its own into the folder that
+// folder: each test puts font files of its own (most of them empty) into the folder that
 // get_fontpath names and removes them again. That folder belongs to the system,
 // so these tests run only under wine, in a prefix whose folder starts without
 // TrueType files (scripts/test-windows makes one); elsewhere they are skipped.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font_files.h"
 #include "platform/fontlist.h"
 #include "support/console_lines.h"
 #include "viewer/font.h"
@@ -72,16 +73,18 @@ class FontListWinTest : public testing::Test {
 
   // Creates the files `names` in the font folder, never over an existing one.
   void install(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      std::string path = dir_ + name;
-      HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot create " << path;
-      DWORD done;
-      WriteFile(h, "font", 4, &done, nullptr);
-      CloseHandle(h);
-      made_.push_back(name);
-    }
+    for (const char* name : names) installAs(name, "font");
+  }
+
+  void installAs(const char* name, const std::string& bytes) {
+    std::string path = dir_ + name;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot create " << path;
+    DWORD done;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(h);
+    made_.push_back(name);
   }
 
   std::string dir_;  // as get_fontpath gives it
@@ -135,6 +138,26 @@ TEST_F(FontListWinTest, MinchoInCapitalsIsListedButNotChosenAsMincho) {
   EXPECT_NE(std::find(paths.begin(), paths.end(), dir_ + "MSMINCHO.TTC"), paths.end());
   Choice c = choose();
   EXPECT_EQ(c.font, paths.front());
+  EXPECT_EQ(c.out, "could not find msmincho\n");
+}
+
+// An English Windows without the optional Japanese fonts: Yu Gothic (a
+// collection) and Arial, neither named msmincho or msgothic. The files that
+// cover Japanese come first whatever the folder's order, so the choice is
+// Yu Gothic; Debian's fonts stand in for them (through wine's Z: drive).
+TEST_F(FontListWinTest, AJapaneseCollectionComesBeforeALatinFont) {
+  const std::string ipa = fileBytes("Z:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+  const std::string latin = fileBytes("Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(ipa.empty() || latin.empty()) << "needs fonts-ipafont-gothic and fonts-dejavu-core";
+  installAs("arial.ttf", latin);
+  installAs("YuGothR.ttc", collectionOf({ipa, latin}));
+  installAs("times.ttf", latin);
+  installAs("meiryo.ttc", collectionOf({latin, ipa}));  // its first face has no Japanese
+  std::vector<std::string> paths = listAll();
+  ASSERT_EQ(paths.size(), 4u);
+  EXPECT_EQ(paths.front(), dir_ + "YuGothR.ttc");
+  Choice c = choose();
+  EXPECT_EQ(c.font, dir_ + "YuGothR.ttc");
   EXPECT_EQ(c.out, "could not find msmincho\n");
 }
 

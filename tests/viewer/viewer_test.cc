@@ -195,6 +195,27 @@ TEST_F(ViewerTest, AFontWithoutJapaneseStillDrawsTheTitle) {
   TTF_CloseFont(dejavu);
 }
 
+// A notice (no Japanese font) stands where ERROR's reason goes, with no
+// status shown; ERROR's reason takes its place while it lasts.
+TEST_F(ViewerTest, ANoticeStandsInTheReasonLineUntilAReasonTakesIt) {
+  const int top = 555 - TTF_FontLineSkip(view.small);
+  view.notice = noJapaneseNotice();
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, nullptr);
+  ASSERT_EQ(serif.status(), "");
+  EXPECT_GT(count(view.dpy, 15, top, 400, 555, red), 100);
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, top, red), 0);
+  EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);
+
+  // ERROR's reason, a short one, in its place: nothing of the notice past it.
+  failWith("x");
+  fill(view.dpy, 0, 0, 0);
+  drawFrame(view, serif, nullptr);
+  EXPECT_GT(count(view.dpy, 15, top, 40, 555, red), 5);
+  EXPECT_EQ(count(view.dpy, 60, top, 800, 555, red), 0);
+  view.notice.clear();
+}
+
 // While the status is "ERROR" its reason stands in the lower left, above the
 // status line, cut to the window's width; it fades out with the status.
 TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
@@ -492,6 +513,9 @@ TEST(CoversJapanese, ByTheCharacterMap) {
   EXPECT_EQ(noJapaneseLine("/f/DejaVuSans.ttf"),
             "/f/DejaVuSans.ttf: this font has no Japanese characters, titles may show as boxes "
             "(install fonts-ipafont-gothic or fonts-noto-cjk)");
+  EXPECT_EQ(noJapaneseNotice(),
+            "no Japanese font, titles may show as boxes: install fonts-ipafont-gothic or "
+            "fonts-noto-cjk");
 }
 
 int noTtf() {
