@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -107,7 +108,7 @@ TEST_F(SaveWinTest, UnsafeTitlesLandInTheSaveFolderUnderTheirSafeNames) {
   };
   const Case cases[] = {
       {"a<b>c:d\"e|f?g*h", L"a_b_c_d_e_f_g_h_45f0d984.gif"},
-      {"..\\..\\up", L".._.._up_dbf7aac0.gif"},
+      {"..\\..\\up", L"_._.._up_dbf7aac0.gif"},
       {"dir/sub", L"dir_sub_2bbfb5a1.gif"},
       {"ends with dots...", L"ends with dots____e61d33e7.gif"},
       {"ends with spaces  ", L"ends with spaces___167e2618.gif"},
@@ -139,6 +140,39 @@ TEST_F(SaveWinTest, TitlesMadeAlikeKeepFilesOfTheirOwn) {
                                 L"a_b.gif", L"a_b_08bd8540.gif"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(readBack(L"save\\" + files[i]), "second " + titles[i]);
   EXPECT_EQ(listFolder(L"save").size(), 5u);
+}
+
+// The folder folds case: "CASE TEST" finds the file of "Case Test", so it
+// takes its tagged name rather than replacing that picture; each title saved
+// again replaces its own file.
+TEST_F(SaveWinTest, TitlesInOtherLetterCaseKeepFilesOfTheirOwn) {
+  save("Case Test", "first");
+  save("CASE TEST", "second");
+  save("Case Test", "third");
+  save("CASE TEST", "fourth");
+  std::vector<std::wstring> names = listFolder(L"save");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"CASE TEST_9ec4a817.gif", L"Case Test.gif"}));
+  EXPECT_EQ(readBack(L"save\\Case Test.gif"), "third");
+  EXPECT_EQ(readBack(L"save\\CASE TEST_9ec4a817.gif"), "fourth");
+}
+
+// A folder and a title whose whole path passes MAX_PATH (260): the save
+// still lands, through an extended-length path.
+TEST_F(SaveWinTest, APathPastMaxPathIsSaved) {
+  const std::wstring deep = dir_ + L"\\" + std::wstring(130, L'd');
+  const std::wstring deeper = deep + L"\\" + std::wstring(130, L'e');
+  const std::string title(200, 't');
+  const std::wstring file = L"\\\\?\\" + deeper + L"\\" + widen(title) + L".gif";
+  ASSERT_GT(file.size(), MAX_PATH + 200u);
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deeper).c_str(), nullptr));
+  std::string dir(deeper.begin(), deeper.end());  // ASCII alone
+  EXPECT_NO_THROW(saveIn(dir, title, kGif));
+  EXPECT_EQ(readBack(file), kGif);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW((L"\\\\?\\" + deeper).c_str());
+  RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
 }
 
 TEST_F(SaveWinTest, MissingSaveFolderNamesThePathAndTheSystemsDescription) {
