@@ -27,6 +27,12 @@
 //   count. A list page without pictures starts the 30 s empty-page back-off,
 //   after which the same page is asked for again; an empty picture body drops
 //   the picture and, like a failure, starts or lengthens the failure back-off.
+// - What a response's status code means is kStatusRules' (below): a failing
+//   service (5xx, 429) is a failure without response, whose back-off lasts at
+//   least as long as its Retry-After says (at most an hour); a redirect to
+//   the same host over plain HTTP is followed once, any other one is a line
+//   and, for a list page, the empty-page pause; a picture that is gone or
+//   refused is given up at once with one line.
 #ifndef ORVANE_SLIDESHOW_FETCH_PLAN_H_
 #define ORVANE_SLIDESHOW_FETCH_PLAN_H_
 
@@ -34,6 +40,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "http/body.h"
@@ -53,9 +60,43 @@ class FetchPlan {
   static constexpr std::size_t kMaxListBody = 8 << 20;      // bytes of a list page
   static constexpr std::size_t kMaxPictureBody = 32 << 20;  // bytes of a picture
 
-  // What the service sent back for the request asked for.
+  static constexpr uint32_t kRetryAfterMax = 3600000;  // ms: the longest Retry-After honoured
+
+  // What the service sent back for the request asked for; the fields are the
+  // response's as it came (server text), empty when it had none.
   struct Answer {
+    std::string code;        // the status code; empty: no status line (an HTTP/0.9 body)
+    std::string message;     // the reason phrase
+    std::string retryAfter;  // the Retry-After field
+    std::string location;    // the Location field
+    std::string date;        // the Date field, the reference of an HTTP-date Retry-After
+    int64_t receivedAt = 0;  // when it came, in seconds since 1970, when `date` is missing
     Body body;
+  };
+
+  // What a status code means, for a list page and for a picture.
+  enum class Meaning {
+    take,     // the body is the page or the picture
+    failing,  // the service is failing: the failure back-off, the same request again
+    moved,    // a redirect: followed once to the same host over plain HTTP, else a line and
+              // the empty-page pause (list page) or the picture given up
+    gone,     // the picture is gone: given up at once with one line
+    refused,  // any other code: a line and the empty-page pause, or the picture given up
+  };
+  struct StatusRule {
+    int from, to;  // the codes, inclusive
+    Meaning listPage, picture;
+  };
+  // The first rule whose range holds the code applies; a code that is not
+  // three digits is refused. A response without status line is taken.
+  static constexpr StatusRule kStatusRules[] = {
+      {200, 299, Meaning::take, Meaning::take},
+      {300, 399, Meaning::moved, Meaning::moved},
+      {404, 404, Meaning::refused, Meaning::gone},
+      {410, 410, Meaning::refused, Meaning::gone},
+      {429, 429, Meaning::failing, Meaning::failing},
+      {500, 599, Meaning::failing, Meaning::failing},
+      {100, 999, Meaning::refused, Meaning::refused},
   };
 
   struct Step {
@@ -63,6 +104,7 @@ class FetchPlan {
       nothing,  // no picture now
       ask,      // make the request for `path`, its body bounded to `maxBody`
       picture,  // `title`, `path` and `body` are a picture to decode and show
+      failed,   // the round failed as failed() does: nothing to show; wait (waitLeft)
     };
     Kind kind = Kind::nothing;
     std::string path;
@@ -71,8 +113,10 @@ class FetchPlan {
     Body body;
   };
 
-  // `scraper` must outlive the plan.
-  explicit FetchPlan(const Scraper& scraper) : scraper_(scraper) {}
+  // `scraper` must outlive the plan. `host` and `port` are the service's: a
+  // redirect there over plain HTTP may be followed.
+  FetchPlan(const Scraper& scraper, std::string host, int port)
+      : scraper_(scraper), host_(std::move(host)), port_(port) {}
 
   // A picture is due at `now`: the first step of the round. Call it only when
   // waitLeft(now) is 0.
@@ -107,12 +151,24 @@ class FetchPlan {
   Step askPicture();
   Step pageAnswered(uint32_t now, const Body& body);
   Step pictureAnswered(uint32_t now, Body body);
-  void failureBackOff(uint32_t now);
+  Step statusAnswered(uint32_t now, const Answer& a, Meaning m, Asking was, bool probing);
+  Step notTaken(uint32_t now, const std::string& line, Asking was);
+  // The path to ask for after a redirect to `location`; empty when it is not
+  // on this host over plain HTTP, or not fit for a request line.
+  std::string followable(const std::string& location) const;
+  void fail(uint32_t now, const std::string& what, bool unreadable, uint32_t atLeast);
+  // The failure back-off the next failure starts or lengthens to.
+  uint32_t nextBackOff() const;
+  void failureBackOff(uint32_t now, uint32_t atLeast = 0);
   void answered();
   void dropQueued(std::size_t at);
   void say(std::string line) { lines_.push_back(std::move(line)); }
 
   const Scraper& scraper_;
+  const std::string host_;
+  const int port_;
+  std::string asked_;               // the path the round asked for first
+  bool redirected_ = false;         // this round has followed a redirect
   int32_t page_ = 0;                // the last list page that yielded pictures
   std::deque<ScrapedLink> queue_;   // found and not yet fetched, page order
   uint32_t failures_ = 0;           // failed requests in a row

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -30,6 +31,30 @@ uint32_t stamp(Clock& clock) {
   return t != 0 ? t : 1;
 }
 
+// The value of the field `name` (any letter case), or empty.
+std::string field(const HttpResponse& r, std::string_view name) {
+  for (const auto& [k, v] : r.header) {
+    if (k.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < k.size() && same; ++i) same = (k[i] | 0x20) == (name[i] | 0x20);
+    if (same) return v;
+  }
+  return {};
+}
+
+// What the plan needs of a response.
+FetchPlan::Answer answerOf(HttpResponse r) {
+  FetchPlan::Answer a;
+  a.code = std::move(r.code);
+  a.message = std::move(r.message);
+  a.retryAfter = field(r, "retry-after");
+  a.location = field(r, "location");
+  a.date = field(r, "date");
+  a.receivedAt = static_cast<int64_t>(std::time(nullptr));
+  a.body = std::move(r.messageBody);
+  return a;
+}
+
 }  // namespace
 
 Serif::Serif(Clock& clock, const std::string& host, int port, Console console)
@@ -39,7 +64,7 @@ Serif::Serif(Clock& clock, const std::string& host, int port, Console console)
       ownScraper_(host == serviceHost && port == servicePort
                       ? nullptr
                       : std::make_unique<Scraper>(host, port)),
-      plan_(ownScraper_ ? *ownScraper_ : serviceScraper()) {
+      plan_(ownScraper_ ? *ownScraper_ : serviceScraper(), host, port) {
   h->close(true);
   h->setDeadline(std::chrono::milliseconds(kDeadline));
   speed = kStartSpeed;
@@ -67,8 +92,12 @@ uint32_t Serif::pass() {
       due = !cur || ticks - swapped > static_cast<uint32_t>(speed);
     }
     if (skip.exchange(false) || (!stop && due)) {
-      if (!stepForward()) show(fetch());
-      swapped = clock.ticks();
+      if (stepForward()) {
+        swapped = clock.ticks();
+      } else if (std::optional<ImagePtr> next = fetch()) {
+        show(std::move(*next));
+        swapped = clock.ticks();
+      }
     }
   } catch (const HttpError& e) {
     failed(e.what(), true);
@@ -105,14 +134,14 @@ void Serif::tell() {
   if (changed) notifyChange();
 }
 
-ImagePtr Serif::fetch() {
+std::optional<ImagePtr> Serif::fetch() {
   FetchPlan::Step s = plan_.want(clock.ticks());
   while (s.kind == FetchPlan::Step::Kind::ask) {
     tell();  // the request's line first
-    HttpResponse r = request(s.path, s.maxBody);
-    s = plan_.answered(clock.ticks(), {std::move(r.messageBody)});
+    s = plan_.answered(clock.ticks(), answerOf(request(s.path, s.maxBody)));
   }
   tell();
+  if (s.kind == FetchPlan::Step::Kind::failed) return std::nullopt;
   if (s.kind != FetchPlan::Step::Kind::picture) return nullptr;
   ImagePtr im = makeImage(std::move(s.title), std::move(s.path));
   // A picture the decoder must not see stays without surface, with one line saying why.

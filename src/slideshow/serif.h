@@ -67,6 +67,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/clock.h"
@@ -119,8 +120,10 @@ class Serif : public Thread {
   // One round of the fetch plan: writes its lines, makes the requests it asks
   // for (request()), and decodes the picture it yields (its surface null when
   // the bytes do not decode, with a console line when checkGif says why); null
-  // when it yields none. The client's failures pass through. Fetcher thread.
-  virtual ImagePtr fetch();
+  // when it yields none, and no value when the round failed as a failed
+  // request does (a failing service's status), so that nothing is swapped in.
+  // The client's failures pass through. Fetcher thread.
+  virtual std::optional<ImagePtr> fetch();
 
   // One GET of `p` through the client, its body bounded to `maxBody` bytes;
   // the response whatever its status. The client's failures pass through.

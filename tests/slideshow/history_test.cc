@@ -136,7 +136,7 @@ TEST(History, StepsKeepTheBoundsWhenTheCurrentPictureIsLarge) {
 // When `backFirst` is set, the user steps back while the next one is fetched.
 struct CountingSerif : TestSerif {
   explicit CountingSerif(Clock& clock) : TestSerif(clock) {}
-  ImagePtr fetch() override {
+  std::optional<ImagePtr> fetch() override {
     if (backFirst.exchange(false)) back();
     ++searches;
     return picture(searches, bytes);
@@ -258,8 +258,8 @@ TEST(SerifHistory, MemoryStaysWithinTheBounds) {
 TEST(SerifConcurrency, StepsWhileTheFetcherSwapsAndTheHistoryDrops) {
   struct SurfaceSerif : CountingSerif {
     using CountingSerif::CountingSerif;
-    ImagePtr fetch() override {
-      ImagePtr im = CountingSerif::fetch();
+    std::optional<ImagePtr> fetch() override {
+      ImagePtr im = *CountingSerif::fetch();
       im->surf = SDL_CreateRGBSurface(0, 8, 8, 32, 0, 0, 0, 0);
       return im;
     }

@@ -178,16 +178,17 @@ TEST(SerifWait, EndCutsTheWaitShort) {
     const char* name;
     bool paused;
     uint32_t wait;
-  } cases[] = {{"paused", true, 100}, {"backing off", false, 1000}};
+  } cases[] = {{"paused", true, 100}, {"backing off", false, 3600000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RealWaitClock clock;
     clock.set(1000);
     TestSerif s(clock, kHost, 1);
     if (c.paused) s.flipStop();
-    // Every request fails: only end() lets wait() return before the back-off is over.
-    s.answer = [](const std::string&) -> HttpResponse {
-      throw std::runtime_error("unable to connect");
+    // A back-off of an hour: only end() lets wait() return before it is over.
+    s.answer = [](const std::string&) {
+      return responseOf(
+          "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 3600\r\nContent-Length: 0\r\n\r\n");
     };
     s.start();
     ASSERT_TRUE(clock.waitForWait(c.wait));

@@ -40,7 +40,7 @@ TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
                {"three", "/images/cache/b/3.gif"}});
   svc.page(2, {{"four", "/images/cache/c/4.gif"}});
 
-  ImagePtr got[4] = {s.fetch(), s.fetch(), s.fetch(), s.fetch()};
+  ImagePtr got[4] = {s.fetchPicture(), s.fetchPicture(), s.fetchPicture(), s.fetchPicture()};
   const std::vector<std::string> want = {"/seriflist/?page=1",    "/images/cache/a/1.gif",
                                          "/images/cache/a/2.gif", "/images/cache/b/3.gif",
                                          "/seriflist/?page=2",    "/images/cache/c/4.gif"};
@@ -66,23 +66,23 @@ TEST_F(SerifSearch, APageOfThreeGivesThreeDownloadsThenTheNextPage) {
 
 TEST_F(SerifSearch, AnEmptyPageBacksOffThenAsksForTheSamePageAndRecovers) {
   svc.page(1, {{"one", "/images/cache/1.gif"}});
-  ASSERT_NE(s.fetch(), nullptr);
+  ASSERT_NE(s.fetchPicture(), nullptr);
 
   out.take();  // what came before is not the point here
   clock.set(5000);
-  EXPECT_EQ(s.fetch(), nullptr);  // page 2 has no pictures
+  EXPECT_EQ(s.fetchPicture(), nullptr);  // page 2 has no pictures
   EXPECT_EQ(s.status(), "ERROR");
   EXPECT_EQ(s.reason(), "/seriflist/?page=2: no pictures");
   const size_t asked = svc.server().requests().size();
   for (uint32_t t : {5001u, 20000u, 34999u}) {
     clock.set(t);
-    EXPECT_EQ(s.fetch(), nullptr) << t;
+    EXPECT_EQ(s.fetchPicture(), nullptr) << t;
   }
   EXPECT_EQ(svc.server().requests().size(), asked);
 
   svc.page(2, {{"two", "/images/cache/2.gif"}});
   clock.set(35000);
-  ImagePtr two = s.fetch();
+  ImagePtr two = s.fetchPicture();
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->title, "two");
   EXPECT_EQ(out.take(),
@@ -98,7 +98,7 @@ TEST_F(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   svc.set("/seriflist/?page=1", cutShort);
 
   try {
-    s.fetch();
+    s.fetchPicture();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "not enough data in stream");
@@ -108,15 +108,15 @@ TEST_F(SerifSearch, AFailedListRequestAsksForTheSamePageAgain) {
   // A picture whose download is cut off stays in the queue and is asked for again.
   svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
   svc.set("/images/cache/1.gif", cutShort);
-  EXPECT_EQ(errorOf([&] { s.fetch(); }), "not enough data in stream");
+  EXPECT_EQ(errorOf([&] { s.fetchPicture(); }), "not enough data in stream");
   svc.set("/images/cache/1.gif", FakeService::ok(tinyGif()));
-  ImagePtr one = s.fetch();
+  ImagePtr one = s.fetchPicture();
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->title, "one");
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1\n/images/cache/1.gif\n/images/cache/1.gif\n");
   EXPECT_EQ(s.status(), "");
-  ImagePtr two = s.fetch();  // the rest of page 1, not page 2
+  ImagePtr two = s.fetchPicture();  // the rest of page 1, not page 2
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->title, "two");
 }
@@ -126,19 +126,17 @@ TEST_F(SerifSearch, EmptyBodyGivesNullAndUndecodableBytesAPictureWithoutSurface)
                {"broken", "/images/cache/b.gif"},
                {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/e.gif", FakeService::ok(""));
-  const std::string errorPage = "<html><body>Internal Server Error</body></html>";
-  svc.set("/images/cache/b.gif",
-          {LoopbackServer::response(errorPage, "", "HTTP/1.1 500 Internal Server Error"),
-           Reply::kClose});
+  const std::string errorPage = "<html><body>Not a picture</body></html>";
+  svc.set("/images/cache/b.gif", FakeService::ok(errorPage));
 
-  EXPECT_EQ(s.fetch(), nullptr);
-  ImagePtr broken = s.fetch();
+  EXPECT_EQ(s.fetchPicture(), nullptr);
+  ImagePtr broken = s.fetchPicture();
   ASSERT_NE(broken, nullptr);
   EXPECT_EQ(broken->title, "broken");
   EXPECT_EQ(broken->path, "/images/cache/b.gif");
   EXPECT_EQ(broken->surf, nullptr);
   EXPECT_EQ(broken->gif, errorPage);
-  ImagePtr good = s.fetch();
+  ImagePtr good = s.fetchPicture();
   ASSERT_NE(good, nullptr);
   EXPECT_NE(good->surf, nullptr);
   EXPECT_EQ(svc.targets(),
@@ -153,7 +151,7 @@ TEST_F(SerifSearch, AListPageGivesAtMostAThousandPictures) {
     links.push_back({"t" + std::to_string(i), "/images/cache/" + std::to_string(i) + ".gif"});
   svc.page(1, links);
 
-  ImagePtr first = s.fetch();
+  ImagePtr first = s.fetchPicture();
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1: 1000 pictures taken, 3 dropped\n"
             "/images/cache/0.gif\n");
@@ -171,7 +169,7 @@ TEST_F(SerifSearch, PicturePathsOver2048BytesAreDroppedWithOneLineAPage) {
                           "cache/" +
                           std::string(6 << 20, 'p') + ".gif\">"));
 
-  ImagePtr good = s.fetch();
+  ImagePtr good = s.fetchPicture();
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/seriflist/?page=1: 2 pictures dropped for a path over 2048 "
             "bytes\n/images/cache/g.gif\n");
@@ -190,10 +188,10 @@ TEST_F(SerifSearch, LinksNamingTheServicesPortAreTakenAsWellAsThoseNamingTheHost
                           "/images/cache/b.gif\"><img alt=\"c - Hatena Serif\" src=\"http://" +
                           host + "0/images/cache/c.gif\">"));
 
-  ImagePtr a = s.fetch();
+  ImagePtr a = s.fetchPicture();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->title, "a");
-  ImagePtr b = s.fetch();  // c names another port
+  ImagePtr b = s.fetchPicture();  // c names another port
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->title, "b");
   EXPECT_EQ(svc.targets().back(), "/images/cache/b.gif");
@@ -203,8 +201,8 @@ TEST_F(SerifSearch, APictureTooLargeToDecodeComesWithoutSurfaceAndOneLine) {
   svc.page(1, {{"bomb", "/images/cache/bomb.gif"}, {"good", "/images/cache/g.gif"}});
   svc.set("/images/cache/bomb.gif", FakeService::ok(sizedGif(65535, 65535, 65535, 65535)));
 
-  ImagePtr bomb = s.fetch();
-  ImagePtr good = s.fetch();
+  ImagePtr bomb = s.fetchPicture();
+  ImagePtr good = s.fetchPicture();
   EXPECT_EQ(out.take(),
             "/seriflist/?page=1\n/images/cache/bomb.gif\n"
             "/images/cache/bomb.gif: picture of 65535 x 65535 pixels is too large to show\n"
@@ -255,6 +253,57 @@ TEST_F(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   const std::string again = out.take();
   EXPECT_EQ(again.substr(again.rfind('\n', again.size() - 2) + 1), s.reason() + "\n");
   EXPECT_NE(s.reason(), "/images/cache/2.gif");
+}
+
+// A proxy whose backend is down answers with an error page: that is no
+// picture but a failing service, waited out as long as it asks; the picture
+// shown stays, and the one asked for is asked for again.
+TEST_F(SerifPass, AFailingServicesErrorPageIsWaitedOutAndThePictureAskedAgain) {
+  svc.page(1, {{"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}});
+  svc.page(2, {{"z", "/images/cache/z.gif"}});
+  EXPECT_EQ(s.pass(), 100u);
+  ASSERT_NE(s.get(), nullptr);
+  const ImagePtr a = s.get();
+  svc.set("/images/cache/b.gif",
+          {LoopbackServer::response("<html><body>502 Bad Gateway</body></html>", "",
+                                    "HTTP/1.1 502 Bad Gateway"),
+           Reply::kClose});
+  clock.advance(10001);
+  EXPECT_EQ(s.pass(), 1000u);
+  EXPECT_EQ(s.get(), a);  // nothing swapped in
+  EXPECT_EQ(s.status(), "ERROR");
+  EXPECT_EQ(s.reason(), "502 Bad Gateway, retry in 1 s");
+  svc.set("/images/cache/b.gif",
+          {LoopbackServer::response("", "Retry-After: 6\r\n", "HTTP/1.1 503 Service Unavailable"),
+           Reply::kClose});
+  clock.advance(1000);
+  EXPECT_EQ(s.pass(), 6000u);
+  EXPECT_EQ(s.reason(), "503 Service Unavailable, retry in 6 s");
+  clock.advance(5999);
+  EXPECT_EQ(s.pass(), 1u);  // no request before it is over
+  svc.set("/images/cache/b.gif", FakeService::ok(tinyGif()));
+  clock.advance(1);
+  EXPECT_EQ(s.pass(), 100u);
+  ASSERT_NE(s.get(), nullptr);
+  EXPECT_EQ(s.get()->title, "b");
+  EXPECT_NE(s.get()->surf, nullptr);
+  EXPECT_EQ(s.status(), "");
+  EXPECT_EQ(out.take(),
+            "/seriflist/?page=1\n/images/cache/a.gif\n/images/cache/b.gif\n502 Bad Gateway, retry "
+            "in 1 s\n/images/cache/b.gif\n503 Service Unavailable, retry in 6 "
+            "s\n/seriflist/?page=2\n/images/cache/b.gif\n");  // after two, one request between
+}
+
+// Field lines with an empty name or a name with blanks are passed over: the
+// picture comes all the same.
+TEST_F(SerifSearch, OddFieldLinesAreNoBrokenResponse) {
+  svc.page(1, {{"a", "/images/cache/a.gif"}});
+  svc.set("/images/cache/a.gif",
+          {LoopbackServer::response(tinyGif(), ": x\r\nX Y: z\r\n"), Reply::kClose});
+  ImagePtr a = s.fetchPicture();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a->surf, nullptr);
+  EXPECT_EQ(out.take(), "/seriflist/?page=1\n/images/cache/a.gif\n");
 }
 
 TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
@@ -530,15 +579,15 @@ TEST_F(SerifSearch, ListPagesMayBring8MiBPictures32MiB) {
   svc.set("/seriflist/?page=2",
           {"HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n<html>", Reply::kClose});
 
-  ImagePtr im = s.fetch();
+  ImagePtr im = s.fetchPicture();
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(im->gif.size(), big.size());
   EXPECT_NE(im->surf, nullptr);
-  EXPECT_EQ(errorOf([&] { s.fetch(); }), "response body over 8388608 bytes");
+  EXPECT_EQ(errorOf([&] { s.fetchPicture(); }), "response body over 8388608 bytes");
   svc.page(2, {{"huge", "/images/cache/huge.gif"}});
   svc.set("/images/cache/huge.gif",
           {"HTTP/1.1 200 OK\r\nContent-Length: 33554433\r\n\r\nGIF89a", Reply::kClose});
-  EXPECT_EQ(errorOf([&] { s.fetch(); }), "response body over 33554432 bytes");
+  EXPECT_EQ(errorOf([&] { s.fetchPicture(); }), "response body over 33554432 bytes");
 }
 
 TEST_F(SerifSearch, ARequestMayTakeAMinuteInAll) {
@@ -549,7 +598,7 @@ TEST_F(SerifSearch, ARequestMayTakeAMinuteInAll) {
     return std::chrono::steady_clock::time_point(std::chrono::minutes(looks++ == 0 ? 0 : 1));
   });
 
-  EXPECT_EQ(errorOf([&] { s.fetch(); }), "response not complete after 60000 ms");
+  EXPECT_EQ(errorOf([&] { s.fetchPicture(); }), "response not complete after 60000 ms");
   EXPECT_EQ(out.take(), "/seriflist/?page=1\n");
 }
 
@@ -564,17 +613,17 @@ TEST(SerifWrap, TheBackOffAfterAnEmptyPageLastsAcrossTheWrap) {
     TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
     EXPECT_EQ(s.status(), "");  // frames have run for a while
     clock.set(at);
-    EXPECT_EQ(s.fetch(), nullptr);  // page 1 has no pictures
+    EXPECT_EQ(s.fetchPicture(), nullptr);  // page 1 has no pictures
     EXPECT_EQ(s.status(), "ERROR");
     for (uint32_t later : {1u, 15000u, 29999u}) {
       clock.set(at + later);
-      EXPECT_EQ(s.fetch(), nullptr) << later;
+      EXPECT_EQ(s.fetchPicture(), nullptr) << later;
       EXPECT_EQ(s.status(), "ERROR") << later;
     }
     EXPECT_EQ(svc.server().requests().size(), 1u);
     svc.page(1, {{"one", "/images/cache/1.gif"}});
     clock.set(at + 30001);
-    EXPECT_NE(s.fetch(), nullptr);
+    EXPECT_NE(s.fetchPicture(), nullptr);
     EXPECT_EQ(out.take(),
               "/seriflist/?page=1\n/seriflist/?page=1: no pictures\n/seriflist/?page=1\n"
               "/images/cache/1.gif\n");
@@ -592,7 +641,7 @@ TEST(SerifWrap, ARequestBeginningAtZeroIsUnderWay) {
     seen = s.status();
     return responseOf("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
   };
-  EXPECT_EQ(s.fetch(), nullptr);
+  EXPECT_EQ(s.fetchPicture(), nullptr);
   EXPECT_EQ(seen, "LOADING.........");  // under way since 1 ms, the 0 kept as 1
   EXPECT_EQ(s.status(), "ERROR");       // no longer loading; the page had no pictures
 }

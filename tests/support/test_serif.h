@@ -36,6 +36,9 @@ struct TestSerif : Serif {
     return answer ? answer(p) : Serif::http_get(p, maxBody);
   }
 
+  // fetch(), with a failed round as no picture.
+  ImagePtr fetchPicture() { return fetch().value_or(nullptr); }
+
   std::vector<std::string> msgs;  // every message, oldest first
   std::function<HttpResponse(const std::string&)> answer;
 };
