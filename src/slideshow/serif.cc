@@ -86,7 +86,7 @@ uint32_t Serif::pass() {
     uint32_t ticks = clock.ticks();
     bool due;
     {
-      std::lock_guard<std::mutex> lock(curMu);  // back() may set `cur` meanwhile
+      MutexLock lock(curMu);  // back() may set `cur` meanwhile
       // The time since the swap, a difference, stays right when the clock
       // wraps; the swap's time plus the interval would not.
       due = !cur || ticks - swapped > static_cast<uint32_t>(speed);
@@ -125,7 +125,7 @@ void Serif::tell() {
   toldFailures_ = failures;
   {
     std::string why = plan_.reason();
-    std::lock_guard<std::mutex> lock(reasonMu);
+    MutexLock lock(reasonMu);
     changed = changed || why != reasonText;
     reasonText = std::move(why);
   }
@@ -169,7 +169,7 @@ HttpResponse Serif::http_get(const std::string& p, std::size_t maxBody) {
 }
 
 ImagePtr Serif::get() {
-  std::lock_guard<std::mutex> lock(curMu);
+  MutexLock lock(curMu);
   return cur;
 }
 
@@ -181,7 +181,7 @@ void Serif::show(ImagePtr c) {
   bool changed = false;
   {
     std::vector<ImagePtr> dropped;  // released after the lock, at once or when their frame ends
-    std::lock_guard<std::mutex> lock(curMu);
+    MutexLock lock(curMu);
     if (shown.stepped()) {
       shown.append(std::move(c));
     } else {
@@ -198,7 +198,7 @@ bool Serif::stepForward() {
   bool stepped;
   {
     std::vector<ImagePtr> dropped;
-    std::lock_guard<std::mutex> lock(curMu);
+    MutexLock lock(curMu);
     stepped = shown.forward(cur);
     dropped = shown.takeDropped();
   }
@@ -215,7 +215,7 @@ void Serif::next() {
 
 bool Serif::back() {
   std::vector<ImagePtr> dropped;
-  std::lock_guard<std::mutex> lock(curMu);
+  MutexLock lock(curMu);
   if (!shown.back(cur)) return false;
   dropped = shown.takeDropped();
   swapped = clock.ticks();
@@ -253,7 +253,7 @@ void Serif::setMsg(std::string m) {
 }
 
 std::string Serif::reason() {
-  std::lock_guard<std::mutex> lock(reasonMu);
+  MutexLock lock(reasonMu);
   return reasonText;
 }
 

@@ -66,7 +66,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -74,6 +73,7 @@
 #include "base/config.h"
 #include "base/console.h"
 #include "base/event.h"
+#include "base/mutex.h"
 #include "base/thread.h"
 #include "http/http11.h"
 #include "slideshow/fetch_plan.h"
@@ -224,10 +224,10 @@ class Serif : public Thread {
   std::unique_ptr<Scraper> ownScraper_;  // for a service other than the build's
   FetchPlan plan_;                       // what to ask for next; fetcher only
   uint32_t toldFailures_ = 0;            // plan_.failures() when last told; fetcher only
-  ImagePtr cur;                          // the current picture; guarded by curMu
-  History shown;  // pictures shown before and stepped back over; guarded by curMu
-  std::function<void()> changeHook;  // set before start()
-  std::mutex curMu;
+  Mutex curMu;
+  ImagePtr cur GUARDED_BY(curMu);      // the current picture
+  History shown GUARDED_BY(curMu);     // pictures shown before and stepped back over
+  std::function<void()> changeHook;    // set before start()
   Event ended;                         // the end of the thread has been requested
   std::atomic<uint32_t> loading{0};    // clock time the request under way began; 0: none
   std::atomic<bool> emptyPage{false};  // the plan's empty-page "ERROR"
@@ -239,8 +239,8 @@ class Serif : public Thread {
   uint32_t msgTicks = 0;               // clock time msg was set; display only
   bool msgLive = true;                 // status() has not seen msg run out yet; display only
   std::atomic<int32_t> speed{0};       // interval between pictures in ms
-  std::string reasonText;              // the plan's reason when last told; guarded by reasonMu
-  std::mutex reasonMu;
+  Mutex reasonMu;
+  std::string reasonText GUARDED_BY(reasonMu);  // the plan's reason when last told
 };
 
 }  // namespace orvane
