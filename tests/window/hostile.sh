@@ -5,7 +5,7 @@
 # also in the middle of the hostile part.
 # Usage: hostile.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR SCENARIO
 #   SERVICE: hostile_service.py; SCENARIO: bomb, title, header, drip, reset, console,
-#   empty or outage (an outage loses nothing: every picture of the page is shown
+#   empty, outage or status (an outage loses nothing: every picture of the page is shown
 #   afterwards)
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
@@ -186,6 +186,22 @@ PY
     grep -q ': given up after ' "$WORK/out.log" && fail "a picture was given up"
     grep -q 'Connection reset by peer' "$WORK/out.log" || fail "no reset reached the program"
     quit_timed_checked "after the outage"
+    ;;
+  status)
+    # What the status line says: the redirect to itself followed, the 502
+    # page and the 503 waited out (the picture shown stays), the odd field
+    # lines read, and list page 2, moved to https, one line.
+    run
+    send_keys Right Right Right Right Right  # the interval to 5 s
+    wait_for 60 all_shown 4 || fail "not shown through the status codes: $(unseen 4)"
+    console_has "/seriflist/?page=1&moved=1" || fail "the redirect was not followed"
+    console_has "502 Bad Gateway, retry in 1 s" || fail "no line for the 502 page"
+    console_has "503 Service Unavailable, retry in 2 s" || fail "no line for the 503"
+    wait_for 15 console_has \
+      "/seriflist/?page=2: moved to https://127.0.0.1/seriflist/?page=2; orvane speaks plain HTTP" ||
+      fail "no line for the move to https"
+    grep -qE 'not decoded|malformed|given up' "$WORK/out.log" && fail "a picture was lost: $(cat "$WORK/out.log")"
+    quit_timed_checked "after the status codes"
     ;;
   *) fail "unknown scenario $scenario" ;;
 esac

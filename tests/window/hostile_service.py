@@ -21,6 +21,11 @@ served from SAMPLES_DIR; later list pages hold none. Scenarios:
           without a byte (an empty reply); page 1 holds the first two samples
   outage  page 1 holds the first four samples; once the second has been
           served, every picture request is reset (RST) for 8 s
+  status  page 1 holds the first four samples and is first answered by a
+          redirect to itself on this host; the first sample comes with field
+          lines of an empty name and a name with a blank, the second is
+          first answered by a proxy's 502 page, the third by a 503 with
+          Retry-After: 2; list page 2 is moved to an https address
 
 Every request line is written to standard error.
 """
@@ -69,6 +74,8 @@ class Service:
         self.empty_replies = 3 if scenario == "empty" else 0
         self.pictures_served = 0
         self.resets_until = 0.0  # outage: picture requests are reset until then
+        self.port = 0  # the listening port, once bound
+        self.answered = set()  # status: the targets answered once already
         title = {"title": "長いタイトル long title " * 170000}  # 30 bytes each: 5.1 MB
         hostile = {"bomb": "bomb", "header": "endless header", "drip": "drip"}
         links = []
@@ -76,7 +83,7 @@ class Service:
             links.append((hostile[scenario], HOSTILE))
         links.append((title.get(scenario, "good picture"), GOOD))
         self.page1 = list_page(links)
-        if scenario in ("empty", "outage"):
+        if scenario in ("empty", "outage", "status"):
             count = 2 if scenario == "empty" else 4
             self.page1 = list_page([("sample %d" % i, path)
                                     for i, path in enumerate(SAMPLES[:count], 1)])
@@ -101,8 +108,12 @@ class Service:
                     self.empty_replies -= 1
                 reset = (self.scenario == "reset" and os.path.exists(self.outage) or
                          target.startswith("/images/") and time.time() < self.resets_until)
+                first = target not in self.answered
+                self.answered.add(target)
             if empty:
                 return  # closed without a byte
+            if self.scenario == "status" and self.status_reply(conn, target, first):
+                return
             if reset:
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 return
@@ -140,6 +151,33 @@ class Service:
             conn.close()
 
 
+    def status_reply(self, conn, target, first):
+        """The status scenario's answers; False for the ordinary one."""
+        if target == "/seriflist/?page=1" and first:
+            conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:%d/seriflist/?page=1"
+                         b"&moved=1\r\nContent-Length: 0\r\n\r\n" % self.port)
+        elif target == "/seriflist/?page=1&moved=1":
+            conn.sendall(response(self.page1))
+        elif target == "/seriflist/?page=2":
+            conn.sendall(b"HTTP/1.1 301 Moved Permanently\r\nLocation: "
+                         b"https://127.0.0.1/seriflist/?page=2\r\nContent-Length: 0\r\n\r\n")
+        elif target == SAMPLES[0]:
+            with open(self.samples + target, "rb") as f:
+                body = f.read()
+            conn.sendall(b"HTTP/1.1 200 OK\r\n: x\r\nX Y: z\r\nContent-Length: " +
+                         str(len(body)).encode() + b"\r\n\r\n" + body)
+        elif target == SAMPLES[1] and first:
+            page = b"<html><body><h1>502 Bad Gateway</h1></body></html>"
+            conn.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Type: text/html\r\n"
+                         b"Content-Length: " + str(len(page)).encode() + b"\r\n\r\n" + page)
+        elif target == SAMPLES[2] and first:
+            conn.sendall(b"HTTP/1.1 503 Service Unavailable\r\nRetry-After: 2\r\n"
+                         b"Content-Length: 0\r\n\r\n")
+        else:
+            return False
+        return True
+
+
 def main():
     port, scenario, samples, outage = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     service = Service(scenario, samples, outage)
@@ -147,6 +185,7 @@ def main():
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
     listener.listen(16)
+    service.port = listener.getsockname()[1]
     print(listener.getsockname()[1], flush=True)
     while True:
         conn, _ = listener.accept()
