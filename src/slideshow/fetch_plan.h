@@ -50,17 +50,17 @@ namespace orvane {
 
 class FetchPlan {
  public:
-  static constexpr uint32_t kEmptyPageBackOff =
-      30000;  // ms without list requests after an empty page
-  static constexpr uint32_t kFailureBackOffFirst = 1000;  // ms without requests after a failed one
-  static constexpr uint32_t kFailureBackOffMax = 30000;   // the most that doubles to
+  // In ms: no list request after an empty page, no request after a failed
+  // one (doubling), the most that doubles to, the longest Retry-After honoured.
+  static constexpr uint32_t kEmptyPageBackOff = 30000;
+  static constexpr uint32_t kFailureBackOffFirst = 1000;
+  static constexpr uint32_t kFailureBackOffMax = 30000;
+  static constexpr uint32_t kRetryAfterMax = 3600000;
   static constexpr int kPageTries = 3;     // unreadable responses before a page is skipped
   static constexpr int kPictureTries = 3;  // failed fetches before a picture is given up
   static constexpr std::size_t kMaxPagePictures = 1000;     // taken from one list page
   static constexpr std::size_t kMaxListBody = 8 << 20;      // bytes of a list page
   static constexpr std::size_t kMaxPictureBody = 32 << 20;  // bytes of a picture
-
-  static constexpr uint32_t kRetryAfterMax = 3600000;  // ms: the longest Retry-After honoured
 
   // What the service sent back for the request asked for; the fields are the
   // response's as it came (server text), empty when it had none.
