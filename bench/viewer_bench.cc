@@ -1,4 +1,4 @@
-// orvane_viewer_bench ORVANE PROBE PORT DRIVER RUNS: the viewer as a user
+// orvane_viewer_bench ORVANE PROBE PORT DRIVER RUNS [stalled]: the viewer as a user
 // meets it, run RUNS times under DRIVER ("x11": the display in DISPLAY, or
 // "dummy": SDL's dummy driver) against the sample service on 127.0.0.1:PORT,
 // with the library PROBE (viewer_probe.cc) loaded into the program. Each run
@@ -14,6 +14,10 @@
 // the first picture, with a picture interval far longer than the run), as a
 // share of one core.
 // Prints the median and the maximum of each, with its goal.
+// "stalled": against a service whose second picture never comes
+// (tests/window/hostile_service.py, scenario stall), with a picture interval
+// of 5 s (the floor) and q 5.3 to 5.6 s after the first picture, so that the fetcher is
+// waiting for the silent server's answer: q to the end alone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -60,6 +64,14 @@ double cpuSeconds(pid_t pid) {
   return ns / 1e9;
 }
 
+// The share of one core the process `pid` used over the next `over` (all its
+// threads): the hook for every idle figure.
+double coreShare(pid_t pid, std::chrono::milliseconds over) {
+  const double c0 = cpuSeconds(pid);
+  std::this_thread::sleep_for(over);
+  return (cpuSeconds(pid) - c0) / (static_cast<double>(over.count()) / 1000);
+}
+
 struct Run {
   long long spawned = 0, picture = 0, key = 0, ended = 0;
   long long flips = 0;
@@ -92,7 +104,8 @@ class Lines {
 };
 
 Run runOnce(const std::string& orvane, const std::string& probe, int port,
-            const std::string& driver, const std::string& key, int delayMs, bool idle) {
+            const std::string& driver, const std::string& key, int delayMs, bool idle,
+            int intervalS = 3600) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(1);
   std::vector<std::string> env;
@@ -109,7 +122,8 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string service = "127.0.0.1:" + std::to_string(port), program = orvane;
-  char serviceOpt[] = "--service", intervalOpt[] = "--interval", interval[] = "3600";
+  char serviceOpt[] = "--service", intervalOpt[] = "--interval", interval[8];
+  std::snprintf(interval, sizeof interval, "%d", intervalS);
   char* argv[] = {program.data(), serviceOpt, service.data(), intervalOpt, interval, nullptr};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -130,9 +144,7 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
       if (idle)
         idleMeter = std::thread([&r, pid] {
           std::this_thread::sleep_for(std::chrono::milliseconds(5000));
-          const double c0 = cpuSeconds(pid);
-          std::this_thread::sleep_for(std::chrono::seconds(3));
-          r.idleCore = (cpuSeconds(pid) - c0) / 3.0;
+          r.idleCore = coreShare(pid, std::chrono::seconds(3));
         });
     } else if (line.rfind("key ", 0) == 0) {
       r.key = v;
@@ -150,26 +162,46 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
 
 double ms(long long ns) { return static_cast<double>(ns) / 1e6; }
 
-void print(const std::string& name, std::vector<double> v, const char* goal) {
+// `maxMs` > 0: the goal for the maximum, and whether it was met.
+void print(const std::string& name, std::vector<double> v, double maxMs = 0) {
   if (v.empty()) {
     std::printf("%s: no samples\n", name.c_str());
     return;
   }
   std::sort(v.begin(), v.end());
-  std::printf("%s: median %.1f ms, max %.1f ms (%zu runs)%s%s\n", name.c_str(), v[v.size() / 2],
-              v.back(), v.size(), *goal ? "  goal " : "", goal);
+  std::printf("%s: median %.1f ms, max %.1f ms (%zu runs)", name.c_str(), v[v.size() / 2], v.back(),
+              v.size());
+  if (maxMs > 0)
+    std::printf("  goal max <= %.0f ms  %s", maxMs, v.back() <= maxMs ? "met" : "missed");
+  std::printf("\n");
+}
+
+// An idle figure (coreShare), against a goal of at most `most` of a core.
+void printIdle(const std::string& name, double share, double most) {
+  std::printf("%s: %.2f%% of a core  goal <= %.1f%%  %s\n", name.c_str(), 100 * share, 100 * most,
+              share <= most ? "met" : "missed");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s ORVANE PROBE PORT DRIVER RUNS\n", argv[0]);
+  if (argc != 6 && !(argc == 7 && std::strcmp(argv[6], "stalled") == 0)) {
+    std::fprintf(stderr, "usage: %s ORVANE PROBE PORT DRIVER RUNS [stalled]\n", argv[0]);
     return 2;
   }
   const std::string orvane = argv[1], probe = argv[2], driver = argv[4];
   const int port = std::atoi(argv[3]), runs = std::atoi(argv[5]);
   std::mt19937 random(std::random_device{}());
+  if (argc == 7) {
+    std::uniform_int_distribution<int> late(5300, 5600);
+    std::vector<double> q;
+    for (int i = 0; i < runs; ++i) {
+      Run r = runOnce(orvane, probe, port, driver, "q", late(random), false, 5);
+      if (r.picture && r.key) q.push_back(ms(r.ended - r.key));
+    }
+    print("viewer " + driver + " q to exit, the server silent", q, 20);
+    return 0;
+  }
   std::uniform_int_distribution<int> delay(200, 500);
   std::vector<double> toPicture, q, escape, close;
   Run idle = runOnce(orvane, probe, port, driver, "q", 0, true);
@@ -185,11 +217,10 @@ int main(int argc, char** argv) {
     (key[0] == 'q' ? q : key[0] == 'E' ? escape : close).push_back(ms(r.ended - r.key));
   }
   const std::string v = "viewer " + driver;
-  print(v + " exec to first picture", toPicture, "");
-  print(v + " q to exit", q, "max <= 20 ms");
-  print(v + " Escape to exit", escape, "max <= 20 ms");
-  print(v + " close button to exit", close, "max <= 20 ms");
-  std::printf("%s idle: %.2f%% of a core once the fade has converged  goal <= 0.1%%\n", v.c_str(),
-              100 * idle.idleCore);
+  print(v + " exec to first picture", toPicture);
+  print(v + " q to exit", q, 20);
+  print(v + " Escape to exit", escape, 20);
+  print(v + " close button to exit", close, 20);
+  printIdle(v + " idle once the fade has converged", idle.idleCore, 0.001);
   return 0;
 }

@@ -26,6 +26,9 @@ served from SAMPLES_DIR; later list pages hold none. Scenarios:
           lines of an empty name and a name with a blank, the second is
           first answered by a proxy's 502 page, the third by a 503 with
           Retry-After: 2; list page 2 is moved to an https address
+  stall   the good picture first, then a picture whose request is read and
+          never answered (the connection stays open): for the benchmark of q
+          with the fetcher waiting on a server that went silent
 
 Every request line is written to standard error.
 """
@@ -82,6 +85,8 @@ class Service:
         if scenario in hostile:
             links.append((hostile[scenario], HOSTILE))
         links.append((title.get(scenario, "good picture"), GOOD))
+        if scenario == "stall":
+            links.append(("stall", HOSTILE))
         self.page1 = list_page(links)
         if scenario in ("empty", "outage", "status"):
             count = 2 if scenario == "empty" else 4
@@ -143,6 +148,9 @@ class Service:
                 for i in range(4):
                     conn.sendall(head[i:i + 1])
                     time.sleep(1)
+            elif target == HOSTILE and self.scenario == "stall":
+                while conn.recv(65536):  # silent until the client goes away
+                    pass
             else:
                 conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
         except OSError:
