@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -74,7 +75,15 @@ double quantile(std::vector<double> values, double q) {
 
 namespace {
 
-std::string goalText(const std::string& goal) { return goal.empty() ? "" : "  goal " + goal; }
+// "  goal <goal>", with "met" or "missed" after a goal of the form "<= <x>"
+// (the median against it); "" for no goal.
+std::string goalText(const std::string& goal, double value) {
+  if (goal.empty()) return "";
+  std::string text = "  goal " + goal;
+  if (goal.rfind("<= ", 0) == 0)
+    text += value <= std::atof(goal.c_str() + 3) ? "  met" : "  missed";
+  return text;
+}
 
 // The console reporter, also noting the real time per iteration of each run
 // (or of the mean of the repetitions, when only aggregates are reported).
@@ -126,13 +135,15 @@ int main(int argc, char** argv) {
     double a = reporter.seconds(c.orvane);
     double b = reporter.seconds(c.reference);
     if (a > 0 && b > 0)
-      std::printf("%s: ratio %.3f%s\n", c.name.c_str(), a / b, goalText(c.goal).c_str());
+      std::printf("%s: ratio %.3f%s\n", c.name.c_str(), a / b, goalText(c.goal, a / b).c_str());
   }
   for (const auto& f : orvane::bench::figures())
     std::printf("%s: %.3g %s (%.3g-%.3g)%s\n", f.name.c_str(), median(f.values), f.unit.c_str(),
-                quantile(f.values, 0.25), quantile(f.values, 0.75), goalText(f.goal).c_str());
+                quantile(f.values, 0.25), quantile(f.values, 0.75),
+                goalText(f.goal, median(f.values)).c_str());
   for (const auto& r : orvane::bench::ratios())
     std::printf("%s: ratio %.3f (%.3f-%.3f)%s\n", r.name.c_str(), median(r.values),
-                quantile(r.values, 0.25), quantile(r.values, 0.75), goalText(r.goal).c_str());
+                quantile(r.values, 0.25), quantile(r.values, 0.75),
+                goalText(r.goal, median(r.values)).c_str());
   return 0;
 }

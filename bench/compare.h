@@ -1,7 +1,7 @@
 // Comparisons between an orvane benchmark and a reference benchmark run in the
 // same process. After all benchmarks have run, bench_main prints one line per
 // comparison whose two benchmarks both ran:
-//   <name>: ratio <r>  goal <goal>
+//   <name>: ratio <r>  goal <goal>  met|missed
 // where r is orvane's real time per iteration divided by the reference's
 // (below 1: orvane is faster). With repetitions the mean is used.
 //
@@ -16,7 +16,8 @@
 //   <name>: ratio <median> (<lower quartile>-<upper quartile>)  goal <goal>
 // after the comparisons above. Other figures (a throughput, say) go through
 // addFigure and print as "<name>: <median> <unit> (<q1>-<q3>)", with "goal
-// <goal>" when they have one. An empty goal prints none.
+// <goal>" when they have one. An empty goal prints none; a goal "<= <x>" is
+// followed by "met" or "missed", the median against it.
 #ifndef ORVANE_BENCH_COMPARE_H_
 #define ORVANE_BENCH_COMPARE_H_
 

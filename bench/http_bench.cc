@@ -2,8 +2,22 @@
 // from the same nginx over loopback: files of 2 KB, 64 KB, 1 MB and 50 MB,
 // each with Content-Length ("length") and chunked, each over a new
 // connection per request ("new") and over one connection kept alive ("kept").
-// The clients are in http_clients.h: raw (the reference of every case),
-// orvane, curl discard and curl sized.
+// The clients are in http_clients.h: orvane, raw per request, raw
+// preallocated, curl sized and curl discard.
+//
+// The reference each case is held against (its goals: wall time <= 1.05x,
+// CPU <= 1.10x), named in its lines:
+// - up to 1 MB, raw per request: a client that keeps the body has to find
+//   storage for it per request, and a block this small comes from the heap
+//   at the same cost for orvane and the reference;
+// - 50 MB, raw preallocated: a block this large is new pages, and a client
+//   that asks for 4 KiB pages pays 12,800 faults for it where orvane's Body
+//   maps huge pages, so that raw per request would be beaten by the page
+//   faults it takes, not by receiving; the preallocated buffer takes none.
+// Each case is also held against libcurl at its best, curl sized (a 512 KiB
+// receive buffer and the body kept in a buffer sized from Content-Length):
+// goal <= 1.00. The other raw reference is printed beside them, without a
+// goal.
 //
 // The server is a real nginx (scripts/bench starts it: one worker, sendfile,
 // nginx's default keep-alive and its ordinary response header; /chunked/
@@ -104,11 +118,13 @@ std::string caseName(const Case& c) {
          (c.reuse ? " kept" : " new");
 }
 
-// Index 0 is orvane, 1 raw, 2 curl sized, 3 curl discard.
+// Index 0 is orvane, 1 raw per request, 2 raw preallocated, 3 curl sized, 4
+// curl discard.
 std::vector<std::unique_ptr<Client>> clients(const Case& c, int port) {
   std::vector<std::unique_ptr<Client>> all;
   all.push_back(std::make_unique<OrvaneClient>(port, path(c), c.reuse));
   all.push_back(std::make_unique<RawClient>(port, path(c), c.reuse, c.chunked, c.size));
+  all.push_back(std::make_unique<RawClient>(port, path(c), c.reuse, c.chunked, c.size, true));
   all.push_back(std::make_unique<CurlClient>(port, path(c), c.reuse, CurlClient::kSized));
   all.push_back(std::make_unique<CurlClient>(port, path(c), c.reuse, CurlClient::kDiscard));
   return all;
@@ -155,12 +171,17 @@ void BM_HttpGet(benchmark::State& state, Case c) {
   }
 
   const std::string name = caseName(c);
+  // The reference held to the goals, and the other raw one (see the top).
+  const std::size_t held = c.size >= (4u << 20) ? 2 : 1, other = 3 - held;
   for (std::size_t r = 0; r < round; ++r) {
-    const Instant& o = took[0][r];
-    bench::addRatio(name + " wall vs raw", o.wall / took[1][r].wall, "<= 1.05");
-    bench::addRatio(name + " cpu vs raw", o.cpu / took[1][r].cpu, "<= 1.10");
-    bench::addRatio(name + " wall vs curl sized", o.wall / took[2][r].wall, "<= 1.00");
-    bench::addRatio(name + " cpu vs curl sized", o.cpu / took[2][r].cpu, "<= 1.00");
+    for (const char* what : {"wall", "cpu"}) {
+      const bool wall = what[0] == 'w';
+      const auto of = [&](std::size_t i) { return wall ? took[i][r].wall : took[i][r].cpu; };
+      const std::string line = name + " " + what + " vs ";
+      bench::addRatio(line + all[held]->name(), of(0) / of(held), wall ? "<= 1.05" : "<= 1.10");
+      bench::addRatio(line + all[3]->name(), of(0) / of(3), "<= 1.00");
+      bench::addRatio(line + all[other]->name(), of(0) / of(other));
+    }
     for (std::size_t i = 0; i < all.size(); ++i) {
       const std::string who = name + " " + all[i]->name();
       bench::addFigure(who + " wall", 1e6 * took[i][r].wall, "us");

@@ -3,13 +3,17 @@
 // and returns the number of body bytes received (0 for anything but a 200
 // response, or a body it could not frame).
 //
-//   raw           the practical limit: a blocking socket, the request written
-//                 by hand, every byte received into one buffer allocated for
-//                 the request at the size the benchmark knows the response
-//                 has (body and head; chunked: and the framing), no parsing
-//                 beyond finding where the response ends. A chunked body stays framed in the
+//   raw per request  the practical limit of a client that keeps the body: a
+//                 blocking socket, the request written by hand, every byte
+//                 received into one buffer allocated for the request at the
+//                 size the benchmark knows the response has (body and head;
+//                 chunked: and the framing), no parsing beyond finding where
+//                 the response ends. A chunked body stays framed in the
 //                 buffer: the figure is the cost of receiving it, and
 //                 removing the framing is the client's own work on top.
+//   raw preallocated  the same into one buffer allocated and written once,
+//                 before the first request, and used by every request: the
+//                 cost of receiving alone, with no page made for the body.
 //   orvane        Http11, its body in HttpResponse::messageBody.
 //   curl discard  libcurl at its best: a 512 KiB receive buffer
 //                 (CURLOPT_BUFFERSIZE), the body counted and thrown away,
@@ -89,13 +93,24 @@ class OrvaneClient : public Client {
 class RawClient : public Client {
  public:
   // `size`: the body's size, known to the benchmark.
-  RawClient(int port, const std::string& path, bool reuse, bool chunked, std::size_t size)
-      : Client("raw"), port_(port), reuse_(reuse), chunked_(chunked), size_(size) {
+  RawClient(int port, const std::string& path, bool reuse, bool chunked, std::size_t size,
+            bool preallocated = false)
+      : Client(preallocated ? "raw preallocated" : "raw per request"),
+        port_(port),
+        reuse_(reuse),
+        chunked_(chunked),
+        preallocated_(preallocated),
+        size_(size) {
     request_ = "GET " + path +
                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: " + (reuse ? "keep-alive" : "close") +
                "\r\n\r\n";
     // The head is some 250 bytes; nginx's chunks are 32 KiB or less, 10 bytes of framing each.
     room_ = size + 4096 + (chunked ? size / 1024 + 64 : 0);
+    if (preallocated_) {
+      buf_.reset(static_cast<char*>(std::malloc(room_)));
+      hint(buf_.get(), room_);
+      std::memset(buf_.get(), 0, room_);  // every page made now
+    }
   }
   ~RawClient() override {
     if (fd_ >= 0) ::close(fd_);
@@ -122,9 +137,11 @@ class RawClient : public Client {
     if (::send(fd_, request_.data(), request_.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(request_.size()))
       return drop(0);
-    buf_.reset(static_cast<char*>(std::malloc(room_)));
+    if (!preallocated_) {
+      buf_.reset(static_cast<char*>(std::malloc(room_)));
+      hint(buf_.get(), room_);
+    }
     char* const b = buf_.get();
-    hint(b, room_);
     std::size_t got = 0, head = 0, need = 0, next = 0;
     for (;;) {
       ssize_t r = ::recv(fd_, b + got, room_ - got, 0);
@@ -169,7 +186,7 @@ class RawClient : public Client {
     void operator()(char* p) const { std::free(p); }
   };
   int port_;
-  bool reuse_, chunked_;
+  bool reuse_, chunked_, preallocated_;
   std::size_t size_, room_;
   std::string request_;
   std::unique_ptr<char, Free> buf_;

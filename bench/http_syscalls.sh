@@ -4,7 +4,7 @@
 # orvane_http_probe: the calls of a run of FEW requests subtracted from those
 # of a run of MANY, divided by the difference, so that the process's start
 # and its first connection drop out. Prints for each case
-#   http <size> <framing> <connection> syscalls: orvane <n> raw <n> curl sized <n> curl discard <n>  goal orvane <= raw+<2|1>
+#   http <size> <framing> <connection> syscalls: orvane <n> raw <n> curl sized <n> curl discard <n>  goal orvane <= raw+<2|1>  met|missed
 # Counts under strace are of a slowed-down program: a large body arrives in
 # other pieces than without it, so those figures are a guide, not a bound.
 # Usage: bench/http_syscalls.sh PROBE NGINX_PORT
@@ -34,14 +34,17 @@ for size in 2KB:2048 64KB:65536 1MB:1048576 50MB:52428800; do
       kept=()
       [[ $connection == kept ]] && kept=(kept)
       line="http $label $framing $connection syscalls:"
+      declare -A per=()
       for client in orvane raw "curl sized" "curl discard"; do
         a=$(calls "$client" "$port" "$path" "$bytes" "$few" "${kept[@]}")
         b=$(calls "$client" "$port" "$path" "$bytes" "$many" "${kept[@]}")
-        line+=" $client $(awk -v a="$a" -v b="$b" -v n=$((many - few)) 'BEGIN { printf "%.1f", (b - a) / n }')"
+        per[$client]=$(awk -v a="$a" -v b="$b" -v n=$((many - few)) 'BEGIN { printf "%.1f", (b - a) / n }')
+        line+=" $client ${per[$client]}"
       done
       goal=2
       [[ $connection == kept ]] && goal=1
-      echo "$line  goal orvane <= raw+$goal"
+      verdict=$(awk -v o="${per[orvane]}" -v r="${per[raw]}" -v g=$goal 'BEGIN { print (o <= r + g ? "met" : "missed") }')
+      echo "$line  goal orvane <= raw+$goal  $verdict"
     done
   done
 done
