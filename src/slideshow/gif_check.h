@@ -9,7 +9,10 @@
 // blocks passed over one by one, the first sub-block of a graphic control
 // extension taken even when it is the empty one), so the image the loader
 // would decode is one the walk has checked, and the loader gets a file only
-// when it will finish that image inside the bytes it has.
+// when it will finish that image inside the bytes it has. Its LZW reader also
+// trusts the codes: a stream that makes a table entry lead back to itself has
+// it write past its stack. The walk runs that reader over the first image's
+// codes and lets through only streams whose entries all lead to lower ones.
 #ifndef ORVANE_SLIDESHOW_GIF_CHECK_H_
 #define ORVANE_SLIDESHOW_GIF_CHECK_H_
 
@@ -27,9 +30,11 @@ inline constexpr std::uint32_t kMaxPictureArea = 16 * 1024 * 1024;
 struct GifCheck {
   // The loader may be given the file: header, logical screen descriptor,
   // global colour table, the extensions before the first image and that
-  // image (descriptor, local colour table, LZW code size of at most 12, data
-  // sub-blocks up to the empty one) are all there, and no size is out of
-  // bounds.
+  // image (descriptor, local colour table, LZW code size of at most 11, data
+  // sub-blocks up to the empty one) are all there, no size is out of bounds,
+  // and the codes the loader reads for that image are all ones it can follow:
+  // none beyond the next free table entry, a colour first after each clear
+  // code, none spread over a sub-block too short to hold it.
   bool decodable = false;
   // Why the file is not decoded when a size says so, else empty: "picture of
   // 16384 x 16 pixels is too large to show" (the screen or any image over the
@@ -40,9 +45,10 @@ struct GifCheck {
 
 // Walks `mem` from the header to the trailer or the end of the bytes: the
 // logical screen, the global colour table, extensions with their sub-blocks,
-// every image descriptor with its local colour table and LZW sub-blocks. No
-// length is trusted before the bytes are there. Linear in the number of blocks;
-// allocates only the text. Thread-safe.
+// every image descriptor with its local colour table and LZW sub-blocks, and
+// the first image's LZW codes. No length is trusted before the bytes are there.
+// Linear in the length of the file; allocates only the text (and 9 KiB of
+// stack). Thread-safe.
 GifCheck checkGif(std::string_view mem);
 
 }  // namespace orvane

@@ -128,8 +128,8 @@ TEST(CheckGif, SizesOutOfBoundsAreFoundWhereverTheLoaderWouldMeetThem) {
       {"cut inside the first image's data", gif.substr(0, gif.size() - 3), false, ""},
       {"a descriptor cut short", sizedGif(16, 16, 16384, 16).substr(0, 27), false, ""},
       {"no image before the trailer", gif.substr(0, 19) + ";" + gif.substr(27), false, ""},
-      {"an LZW code size over 12",
-       beforeImage(bytes({',', 0, 0, 0, 0, 3, 0, 2, 0, 0, 13, 1, 0, 0})), false, ""},
+      {"an LZW code size over 11",
+       beforeImage(bytes({',', 0, 0, 0, 0, 3, 0, 2, 0, 0, 12, 1, 0, 0})), false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +141,59 @@ TEST(CheckGif, SizesOutOfBoundsAreFoundWhereverTheLoaderWouldMeetThem) {
       EXPECT_EQ(mem2surf(c.mem, &why), nullptr);
       EXPECT_EQ(why, c.why);
     }
+  }
+}
+
+// A GIF of w x h pixels in two colours whose image has the LZW code size
+// and sub-blocks given (`interlaced` sets the descriptor's flag).
+std::string lzwGif(unsigned char w, unsigned char h, unsigned char codeSize,
+                   const std::string& subBlocks, bool interlaced = false) {
+  return "GIF89a" + bytes({w, 0, h, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff}) +
+         bytes({',', 0, 0, 0, 0, w, 0, h, 0, static_cast<unsigned char>(interlaced ? 0x40 : 0),
+                codeSize}) +
+         subBlocks + ";";
+}
+
+// SDL_image 1.2.12's LZW reader, as Debian's package has it, follows every
+// table entry to its prefix: these make an entry lead back to itself and it
+// writes past its stack (seen by the instrumented loader of scripts/fuzz).
+// Codes of 3 bits unless said, least significant bit first.
+TEST(CheckGif, LzwCodesTheLoaderCannotFollowAreRefused) {
+  const struct {
+    const char* name;
+    std::string mem;
+    bool decodable;
+  } cases[] = {
+      // clear, 0, end
+      {"one pixel and the end code", sizedGif(16, 16, 16, 16), true},
+      // The fuzzer's file, cut down by libFuzzer: code size 0 (codes of 1
+      // bit at first), a code past the next free entry among its first ones.
+      {"found by the fuzzer",
+       bytes({'G',  'I',  'F',  '8',  '9',  'a',  0xa4, 0x01, 0x04, 0x00, 0x00,
+              0x00, 0x00, ',',  0x05, 0x01, 0xff, 0xff, 0x7e, 0x05, 0x04, 0x00,
+              0x04, 0x00, 0x05, 0x01, 0xff, 0xb7, 0x04, 0x00, 0x00}),
+       false},
+      // 7 (no colour) first, 6, 7, then 6 in 4 bits: entries 6 and 7 lead to each other.
+      {"a first code that is no colour", lzwGif(16, 16, 2, bytes({2, 0xf7, 0x0d, 0})), false},
+      // 0, 7 while the next free entry is 6, 0, then 7 in 4 bits: entry 7 leads to itself.
+      {"a code past the next free entry", lzwGif(16, 16, 2, bytes({2, 0x38, 0x0e, 0})), false},
+      // clear, 0, 7: the loader stops after the one pixel and never reads the 7.
+      {"a code past the next free entry after the last pixel",
+       lzwGif(1, 1, 2, bytes({2, 0xc4, 0x01, 0})), true},
+      {"the same with a second pixel to fill", lzwGif(2, 1, 2, bytes({2, 0xc4, 0x01, 0})), false},
+      // An interlaced picture of 2 rows stops after its first pass: the 7 is
+      // never read either.
+      {"the same, interlaced, 1 x 2", lzwGif(1, 2, 2, bytes({2, 0xc4, 0x01, 0}), true), true},
+      // clear, 0, clear, 6: after a clear code only a colour can come.
+      {"no colour after a clear code", lzwGif(4, 1, 2, bytes({2, 0x04, 0x0d, 0})), false},
+      // Codes of 9 bits from sub-blocks of 1 byte: the loader takes the bits it
+      // lacks from what its buffer held before.
+      {"a code longer than its sub-block", lzwGif(4, 1, 8, bytes({1, 0, 1, 1, 1, 0, 0})), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkGif(c.mem).decodable, c.decodable);
+    EXPECT_EQ(decode(c.mem) != nullptr, c.decodable);
   }
 }
 
