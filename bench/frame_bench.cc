@@ -66,6 +66,7 @@ void BM_Frame(benchmark::State& state) {
   }
   TTF_CloseFont(view.font);
   SDL_FreeSurface(view.scr);
+  SDL_FreeSurface(view.pic);
   TTF_Quit();
   SDL_Quit();
 }

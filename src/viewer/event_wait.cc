@@ -24,17 +24,21 @@ EventWait::~EventWait() = default;
 
 void EventWait::wake() { wake_.signal(); }
 
-void EventWait::wait(uint32_t ms) {
+bool EventWait::wait(uint32_t ms) {
   // Events Xlib has read already (SDL_Flip's round trip reads them too) no
   // longer make the connection readable: SDL takes them into its queue here,
   // and a queue that holds one means no sleep.
   SDL_PumpEvents();
   SDL_Event queued;
-  if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
+  if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return false;
   // poll() on POSIX: the display's descriptor is no socket of ours, but
   // waitFor takes any descriptor there.
   Watch fds[2] = {{display_, kReadable, 0}, {wake_.descriptor(), kReadable, 0}};
-  if (waitFor(fds, 2, static_cast<int>(ms)) > 0 && fds[1].ready) wake_.drain();
+  if (waitFor(fds, 2, static_cast<int>(ms)) > 0 && fds[1].ready) {
+    wake_.drain();
+    return true;
+  }
+  return false;
 }
 
 #else
@@ -42,7 +46,10 @@ void EventWait::wait(uint32_t ms) {
 EventWait::EventWait() = default;
 EventWait::~EventWait() = default;
 void EventWait::wake() { wake_.signal(); }
-void EventWait::wait(uint32_t ms) { SDL_Delay(ms); }
+bool EventWait::wait(uint32_t ms) {
+  SDL_Delay(ms);
+  return false;
+}
 
 #endif
 

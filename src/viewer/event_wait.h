@@ -29,8 +29,8 @@ class EventWait {
   void wake();
   // Sleeps up to `ms` milliseconds, less when an event is waiting or comes,
   // or wake() is called (then at once). Takes SDL's events into its queue
-  // first. Only where blocks(); display thread.
-  void wait(uint32_t ms);
+  // first. Returns whether wake() ended it. Only where blocks(); display thread.
+  bool wait(uint32_t ms);
 
  private:
   int display_ = -1;  // the X connection's descriptor

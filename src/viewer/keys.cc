@@ -25,11 +25,11 @@ void fullScreen(Frame& f) { toggleFullScreen(f.view, f.console); }
 // A key after the step in the same frame (s, c) acts on the picture now shown.
 void next(Frame& f) {
   f.serif.next();
-  f.im = f.serif.get();
+  takePicture(f);
 }
 void back(Frame& f) {
   f.serif.back();
-  f.im = f.serif.get();
+  takePicture(f);
 }
 
 const KeyCommand kCommands[] = {
@@ -82,10 +82,16 @@ bool pressKey(Frame& f, SDLKey sym) {
   try {
     k->action(f);
   } catch (const std::exception& e) {
-    f.console(e.what());
-    f.serif.setMsg(k->failure);
+    showFailure(f, k->failure, e.what());
   }
   return true;
+}
+
+void showFailure(Frame& f, const char* status, const std::string& text) {
+  f.console(text);
+  f.serif.setMsg(status);
+  f.failed = text;
+  f.failedUntil = clockOf(f).ticks() + kFailureTime;
 }
 
 }  // namespace orvane

@@ -15,7 +15,8 @@
 // An action that can fail in an ordinary way (a save, a copy) reports it by
 // throwing a std::exception with the text for the console, and its row names
 // the status shown for it: pressKey prints the text as one line and sets that
-// message (red, for 500 ms), and the slideshow goes on. An exception from a
+// message (red, for 500 ms) with the text small under it for a few seconds
+// (showFailure), and the slideshow goes on. An exception from a
 // row without a failure message ends the program with the top-level error
 // report (a display that cannot be restored).
 #ifndef ORVANE_VIEWER_KEYS_H_
@@ -24,6 +25,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "viewer/frame.h"
@@ -61,6 +63,13 @@ const KeyCommand* findKey(SDLKey sym);
 // Runs the action bound to `sym`, inside the guard its row asks for (above);
 // returns false (and does nothing) for an unbound key.
 bool pressKey(Frame& f, SDLKey sym);
+
+// How long a failed action's text stays under its status, in ms.
+inline constexpr uint32_t kFailureTime = 4000;
+
+// A failed action: `text` as a console line, `status` as the message, and
+// `text` as the reason line under it for kFailureTime (Frame::failed).
+void showFailure(Frame& f, const char* status, const std::string& text);
 
 }  // namespace orvane
 

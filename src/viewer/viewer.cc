@@ -38,7 +38,7 @@ constexpr int kTitleX = 15, kTitleY = 15;
 constexpr int kStatusRight = 200, kStatusBottom = 45;  // from the back buffer's far corner
 constexpr int kReasonSize = 16;
 constexpr int kReasonX = 15;        // and as much room on the right
-constexpr Uint32 kIdleWait = 1000;  // ms, once nothing is left to draw
+constexpr Uint32 kIdleWait = 1000;  // ms between looks once nothing is left to draw
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -68,6 +68,10 @@ void openWindow(View& s) {
   SDL_FreeSurface(tmp);
   if (!s.scr) throw StartError(sdlError("cannot make the back buffer"));
   SDL_SetAlpha(s.scr, SDL_SRCALPHA | SDL_RLEACCEL, kBlendAlpha);
+  s.pic = SDL_DisplayFormat(s.scr);
+  if (!s.pic) throw StartError(sdlError("cannot make the back buffer"));
+  SDL_SetAlpha(s.pic, 0, SDL_ALPHA_OPAQUE);
+  SDL_FillRect(s.pic, nullptr, SDL_MapRGB(s.pic->format, 0, 0, 0));
   SDL_WM_SetCaption("orvane", nullptr);
 }
 
@@ -90,29 +94,49 @@ SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic) {
   return dr;
 }
 
-void drawFrame(View& s, Serif& serif, const Image* im) {
-  if (im) {
-    SDL_FillRect(s.scr, nullptr, SDL_MapRGB(s.scr->format, 0, 0, 0));
-    if (!im->surf) throw std::runtime_error(im->path + ": picture not decoded, nothing to draw");
+void drawFrame(View& s, const Image* im, int blends, const Overlay& o) {
+  if (blends > 0 && im) SDL_FillRect(s.scr, nullptr, SDL_MapRGB(s.scr->format, 0, 0, 0));
+  if (im && !im->surf)
+    throw std::runtime_error(im->path + ": picture not decoded, nothing to draw");
+  if (blends > 0 && im) {
     SDL_Rect dr = placePicture(s.scr, im->surf);
     SDL_BlitSurface(im->surf, nullptr, s.scr, &dr);
-    render(s.font, s.scr, im->title, kTitleX, kTitleY, 255, 255, 255);
   }
-  blendOnto(s.scr, s.dpy);
-  std::string status = serif.status();
-  if (!status.empty())
-    render(s.font, s.dpy, status, s.scr->w - kStatusRight, s.scr->h - kStatusBottom, 255, 0, 0);
-  const std::string why = status == "ERROR" ? serif.reason() : s.notice;
-  if (!why.empty() && s.small) {
-    render(s.small, s.dpy, fitText(s.small, why, s.scr->w - 2 * kReasonX), kReasonX,
-           s.scr->h - kStatusBottom - TTF_FontLineSkip(s.small), 255, 0, 0);
+  for (int i = 0; i < blends; ++i) blendOnto(s.scr, s.pic);
+  SDL_BlitSurface(s.pic, nullptr, s.dpy, nullptr);
+  if (im) render(s.font, s.dpy, im->title, kTitleX, kTitleY, 255, 255, 255);
+  if (!o.status.empty())
+    render(s.font, s.dpy, o.status, s.scr->w - kStatusRight, s.scr->h - kStatusBottom, 255, 0, 0);
+  if (!o.reason.empty() && s.small) {
+    std::string why = fitText(s.small, o.reason, s.scr->w - 2 * kReasonX);
+    render(s.small, s.dpy, why, kReasonX, s.scr->h - kStatusBottom - TTF_FontLineSkip(s.small), 255,
+           0, 0);
   }
 }
 
-void drawGuarded(Frame& f) {
+void drawFrame(View& s, Serif& serif, const Image* im) {
+  Overlay o;
+  o.status = serif.status();
+  o.reason = o.status == "ERROR" ? serif.reason() : s.notice;
+  drawFrame(s, im, 1, o);
+}
+
+Overlay overlayOf(Frame& f, uint32_t now) {
+  Overlay o;
+  o.status = f.serif.status();
+  if (!f.failed.empty() && static_cast<int32_t>(now - f.failedUntil) < 0)
+    o.reason = f.failed;
+  else if (o.status == "ERROR")
+    o.reason = f.serif.reason();
+  else
+    o.reason = f.view.notice;
+  return o;
+}
+
+void drawGuarded(Frame& f, int blends, const Overlay& o) {
   std::string error;
   try {
-    drawFrame(f.view, f.serif, f.im.get());
+    drawFrame(f.view, f.im.get(), blends, o);
     f.drawError.clear();
     return;
   } catch (const std::exception& e) {
@@ -124,6 +148,13 @@ void drawGuarded(Frame& f) {
   // one comes: one line for it, not ten a second.
   if (error != f.drawError) f.console(error);
   f.drawError = std::move(error);
+}
+
+void takePicture(Frame& f) {
+  ImagePtr im = f.serif.get();
+  if (im == f.im) return;
+  f.im = std::move(im);
+  f.pacer.newPicture(clockOf(f).ticks());
 }
 
 void handleEvents(Frame& f, const ViewerHooks& hooks) {
@@ -153,29 +184,29 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
 }
 
 void runFrame(Frame& f, const ViewerHooks& hooks) {
-  ImagePtr im = f.serif.get();
-  if (im != f.im) {
-    f.im = std::move(im);
-    f.pacer.changed();
-  }
-  const Uint32 now = SDL_GetTicks();
+  Clock& clock = clockOf(f);
+  takePicture(f);
+  const uint32_t now = clock.ticks();
   if (f.pacer.due(now)) {
-    const bool status = !f.serif.status().empty();
-    const bool draw = f.pacer.mustDraw(status);
+    Overlay o = overlayOf(f, now);
+    const int blends = f.pacer.blendsDue(now);
+    // A look that finds the same texts and no blend owed draws nothing.
+    const bool draw = blends > 0 || f.pacer.asked() || o != f.shown;
     if (draw) {
-      drawGuarded(f);
+      drawGuarded(f, blends, o);
       SDL_Flip(f.view.dpy);
+      f.shown = o;
     }
-    f.pacer.frameDone(now, draw, status);
+    f.pacer.frameDone(now, draw ? blends : 0, !o.empty());
   }
+  const Uint32 wait = f.pacer.untilDue(clock.ticks());
   if (f.events && f.events->blocks()) {
-    // Asleep until the next frame is due, unless an event or the fetcher
-    // (a new picture, a request begun, a failure) wakes the loop first; once
-    // frames are left out, until one of them does (the limit is a safety net).
-    const Uint32 wait = f.pacer.idle() ? kIdleWait : f.pacer.untilDue(SDL_GetTicks());
-    if (wait) f.events->wait(wait);
-  } else if (Uint32 wait = f.pacer.wait(SDL_GetTicks())) {
-    SDL_Delay(wait);
+    // Asleep until the next frame is due, unless an event or a wake-up (the
+    // fetcher: a new picture, a request begun, a failure; a save done) comes
+    // first; a wake-up has the loop look at once.
+    if (wait && f.events->wait(wait)) f.pacer.look();
+  } else if (wait) {
+    SDL_Delay(wait < FramePacer::kSlice ? wait : FramePacer::kSlice);
   }
   handleEvents(f, hooks);
 }
@@ -190,6 +221,7 @@ struct SdlLifetime {
     if (view.font) TTF_CloseFont(view.font);
     if (view.small) TTF_CloseFont(view.small);
     SDL_FreeSurface(view.scr);
+    SDL_FreeSurface(view.pic);
     TTF_Quit();
     SDL_Quit();
   }
@@ -245,6 +277,8 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
     f.events = &events;
     const int settle = framesToSettle(view.dpy->format, kBlendAlpha);
     if (settle >= 0) f.pacer = FramePacer(settle);
+    // Woken by the fetcher, the loop need not look for it by itself.
+    if (events.blocks()) f.pacer.setIdleLook(kIdleWait);
     while (!f.done) runFrame(f, hooks);
     f.im.reset();
     serif.end();

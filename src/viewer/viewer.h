@@ -1,15 +1,17 @@
 // The display thread: window and back buffer, the frame loop and its events.
 //
 // How a frame moves: take the fetcher's current picture (Frame::im); inside
-// one guard, draw it centred with its title into the back buffer, blend the
-// back buffer onto the display surface (it carries per-surface alpha 30, so a
-// new picture fades in over some frames) and draw the status text on top in
-// red; present. Frames come every 100 ms; between them the loop handles every
-// pending event (keys through the table in keys.h) and looks for a new
-// picture every few milliseconds, and a new picture, a key or an uncovered
-// window has a frame drawn at once. Once the fade has converged and no status
-// text shows, a frame is left out: nothing on screen would change (pacer.h).
-// Everything here runs on the display thread.
+// one guard, when the fade owes blend steps (pacer.h: about ten a second from
+// the moment the picture became current, whatever else draws frames), draw
+// the picture centred into the back buffer and blend that (it carries
+// per-surface alpha 30) onto the picture surface as many times; then copy the
+// picture surface to the display and draw over it, at full strength, the
+// title in white and the status text in red, with a small reason line above
+// it; present. The texts are never blended into the picture, so a status that
+// changes leaves no trace of the one before. Between frames the loop sleeps
+// until an event or the fetcher wakes it; a new picture, a key or an
+// uncovered window has a frame drawn at once, and a frame is drawn only when
+// something on it changes. Everything here runs on the display thread.
 #ifndef ORVANE_VIEWER_VIEWER_H_
 #define ORVANE_VIEWER_VIEWER_H_
 
@@ -36,7 +38,10 @@ struct View {
 
   SDL_Surface* dpy = nullptr;  // the display surface; replaced by every full-screen toggle
   SDL_Surface* scr = nullptr;  // back buffer: display format, alpha 30; owned, lives to the end
-  TTF_Font* font = nullptr;    // owned, lives to the end
+  // The picture as the fade has it, nothing drawn over it: display format,
+  // no alpha; owned, lives to the end.
+  SDL_Surface* pic = nullptr;
+  TTF_Font* font = nullptr;  // owned, lives to the end
   // The same face smaller, for the reason under ERROR; owned; may be null.
   TTF_Font* small = nullptr;
   // A standing word for the user, drawn small where ERROR's reason goes
@@ -85,9 +90,10 @@ int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 void startSdl();
 
 // Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
-// back buffer (black, alpha 30) and sets the caption. Throws StartError
-// "cannot open a window: <SDL's error>" or "cannot make the back buffer:
-// <SDL's error>". Needs SDL video started; the caller frees s.scr.
+// back buffer (black, alpha 30) and the picture surface (black) and sets the
+// caption. Throws StartError "cannot open a window: <SDL's error>" or "cannot
+// make the back buffer: <SDL's error>". Needs SDL video started; the caller
+// frees s.scr and s.pic.
 void openWindow(View& s);
 
 // Switches between window and full view. When SDL cannot make the new
@@ -99,18 +105,33 @@ void toggleFullScreen(View& s, const Console& console = consoleLine);
 // zero, so larger pictures get negative offsets.
 SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic);
 
-// One frame's drawing (see the top of this file); `im` may be null, leaving the
-// back buffer as it was. While the status is "ERROR", the fetcher's reason
-// for it, cut to the window's width, stands above it in the lower left in
-// the small font, drawn like the status onto the display surface, so it
-// fades with it. Throws std::runtime_error naming the picture when it
-// has no surface, right after the back buffer has been filled black.
+// One frame's drawing (see the top of this file). When `blends` > 0: `im`
+// centred into the back buffer (null: the back buffer as it was), then
+// blended `blends` times onto s.pic. Always: s.pic onto the display, and over
+// it im's title in white at the upper left, o.status in red at the lower
+// right and o.reason above it at the lower left in the small font (none
+// without one), cut to the window's width. Throws std::runtime_error naming
+// the picture when it has no surface, after the back buffer has been filled
+// black when it was to be blended; nothing reaches the display then.
+void drawFrame(View& s, const Image* im, int blends, const Overlay& o);
+
+// drawFrame with one blend and the fetcher's overlay: its status, and its
+// reason while the status is "ERROR".
 void drawFrame(View& s, Serif& serif, const Image* im);
+
+// What the frame at `now` shows over the picture: the fetcher's status; as
+// the reason, the failed key action's text while it lasts (Frame::failed),
+// else the fetcher's reason while the status is "ERROR".
+Overlay overlayOf(Frame& f, uint32_t now);
 
 // drawFrame inside the frame's guard: an error is printed as one line and the
 // frame goes on. The same error as the last frame's is not printed again
 // (f.drawError), so a picture that cannot be drawn gives one line, not one a frame.
-void drawGuarded(Frame& f);
+void drawGuarded(Frame& f, int blends, const Overlay& o);
+
+// Takes the fetcher's current picture into f.im; another one than before
+// starts its fade (FramePacer::newPicture).
+void takePicture(Frame& f);
 
 // Takes events until the queue is empty: the close button, a window
 // destroyed from outside (X11) and quit keys set f.done, key presses go
@@ -119,9 +140,10 @@ void drawGuarded(Frame& f);
 // then calls the hooks' eventsHandled.
 void handleEvents(Frame& f, const ViewerHooks& hooks);
 
-// One pass of the loop: get (a new picture has a frame drawn at once); when a
-// frame is due and has something to draw, guarded drawing and present; a wait
-// until the next frame, at most FramePacer::kSlice ms; events.
+// One pass of the loop: takePicture (a new picture has a frame drawn at once);
+// when a frame is due and has something to draw (pacer.h), guarded drawing
+// and present; a wait until the next frame, at most FramePacer::kSlice ms
+// where events cannot end it; events. Time is the frame's clock (clockOf).
 void runFrame(Frame& f, const ViewerHooks& hooks);
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include "viewer/actions.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -163,6 +164,7 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(serif.msgs, std::vector<std::string>{c.msg});
     EXPECT_EQ(serif.status(), c.msg);
+    EXPECT_EQ(f.failed, c.lines.back());  // shown under the status
     pressKey(f, SDLK_p);
     EXPECT_TRUE(serif.paused());
     pressKey(f, SDLK_p);

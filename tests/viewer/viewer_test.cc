@@ -80,6 +80,7 @@ class ViewerTest : public testing::Test {
     if (view.font) TTF_CloseFont(view.font);
     if (view.small) TTF_CloseFont(view.small);
     SDL_FreeSurface(view.scr);
+    SDL_FreeSurface(view.pic);
     TTF_Quit();
     SDL_Quit();
   }
@@ -160,25 +161,55 @@ TEST_F(ViewerTest, WiderPictureIsCutOnTheLeft) {
   }
 }
 
-TEST_F(ViewerTest, TitleInWhiteStatusInRedAndTheBlend) {
+TEST_F(ViewerTest, ThePictureBlendsTheTitleAndStatusStandOverIt) {
   ImagePtr im = makeImage("タイトル Title", "/images/cache/t.gif");
-  im->surf = solid(10, 10, 0, 0, 0);
+  im->surf = solid(10, 10, 255, 255, 255);
   serif.flipStop();  // status "PAUSE"
-  fill(view.dpy, 0, 0, 0);
   drawFrame(view, serif, im.get());
 
-  // The title, in the back buffer at (15, 15).
-  EXPECT_GT(count(view.scr, 15, 15, 400, 60, white), 50);
-  EXPECT_EQ(count(view.scr, 0, 0, 800, 15, white), 0);
-  EXPECT_EQ(count(view.scr, 0, 60, 800, 600, white), 0);
-  // On the display it is blended at alpha 30: faint after one frame.
-  EXPECT_EQ(count(view.dpy, 0, 0, 800, 600, white), 0);
-  EXPECT_GT(count(view.dpy, 15, 15, 400, 60, [](Rgb c) { return c.r > 20 && c.r < 40; }), 50);
+  // The picture, in the back buffer and blended at alpha 30 into the picture
+  // surface: faint after one frame.
+  EXPECT_TRUE(white(pixel(view.scr, 400, 300)));
+  EXPECT_GT(pixel(view.pic, 400, 300).r, 20);
+  EXPECT_LT(pixel(view.pic, 400, 300).r, 40);
+  EXPECT_EQ(pixel(view.dpy, 400, 300).r, pixel(view.pic, 400, 300).r);
+  // The title at full strength at (15, 15), on the display only.
+  EXPECT_GT(count(view.dpy, 15, 15, 400, 60, white), 50);
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, 15, white), 0);
+  EXPECT_EQ(count(view.dpy, 0, 60, 390, 600, white), 0);
+  EXPECT_EQ(count(view.scr, 0, 0, 800, 290, white), 0);
+  EXPECT_EQ(count(view.pic, 0, 0, 800, 600, [](Rgb c) { return c.r > 40; }), 0);
   // The status, full red on the display at (600, 555), nowhere else.
   EXPECT_GT(count(view.dpy, 600, 555, 800, 600, red), 50);
   EXPECT_EQ(count(view.dpy, 0, 0, 800, 555, red), 0);
   EXPECT_EQ(count(view.dpy, 0, 0, 600, 600, red), 0);
   EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);
+  EXPECT_EQ(count(view.pic, 0, 0, 800, 600, red), 0);
+}
+
+// Statuses that follow each other quickly ("9 Sec/Pic", "8 Sec/Pic") leave
+// no trace of the one before: the texts are never blended into the picture.
+TEST_F(ViewerTest, AStatusGoneLeavesNoTrace) {
+  ImagePtr im = makeImage("", "/images/cache/t.gif");
+  im->surf = solid(800, 600, 0, 0, 255);
+  for (int i = 0; i < 3; ++i) drawFrame(view, im.get(), 1, Overlay{"9 Sec/Pic", ""});
+  drawFrame(view, im.get(), 0, Overlay{"8 Sec/Pic", ""});
+  SDL_Surface* want = SDL_DisplayFormat(view.dpy);
+  drawFrame(view, im.get(), 0, Overlay{});
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, 600, [](Rgb c) { return c.r > 0; }), 0);
+  // The same picture with only the second status, as if the first had never been.
+  Overlay eight{"8 Sec/Pic", ""};
+  drawFrame(view, im.get(), 0, eight);
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, 600,
+                  [&, x = 0, y = 0](Rgb c) mutable {
+                    Rgb w = pixel(want, x, y);
+                    if (++x == 800) x = 0, ++y;
+                    return c.r != w.r || c.g != w.g || c.b != w.b;
+                  }),
+            0);
+  SDL_FreeSurface(want);
+  // Frames that blend nothing leave the picture as it was.
+  EXPECT_EQ(pixel(view.pic, 400, 300).b, pixel(view.dpy, 400, 300).b);
 }
 
 // A font without Japanese still draws the title: the Latin letters, and
@@ -190,7 +221,7 @@ TEST_F(ViewerTest, AFontWithoutJapaneseStillDrawsTheTitle) {
   ImagePtr im = makeImage("\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\x88\xe3\x83\xab", "/t.gif");
   im->surf = solid(10, 10, 0, 0, 0);
   drawFrame(view, serif, im.get());
-  EXPECT_GT(count(view.scr, 15, 15, 400, 60, white), 50);
+  EXPECT_GT(count(view.dpy, 15, 15, 400, 60, white), 50);
   std::swap(view.font, dejavu);
   TTF_CloseFont(dejavu);
 }
@@ -217,7 +248,7 @@ TEST_F(ViewerTest, ANoticeStandsInTheReasonLineUntilAReasonTakesIt) {
 }
 
 // While the status is "ERROR" its reason stands in the lower left, above the
-// status line, cut to the window's width; it fades out with the status.
+// status line, cut to the window's width; it goes with the status.
 TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
   const int top = 555 - TTF_FontLineSkip(view.small);
   failWith("unable to connect to 127.0.0.1:80: Connection refused (111)");
@@ -228,6 +259,7 @@ TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
   EXPECT_EQ(count(view.dpy, 0, 0, 800, top, red), 0);
   EXPECT_EQ(count(view.dpy, 0, top, 15, 555, red), 0);
   EXPECT_EQ(count(view.scr, 0, 0, 800, 600, red), 0);  // on the display only, like the status
+  EXPECT_EQ(count(view.pic, 0, 0, 800, 600, red), 0);
 
   // A reason wider than the window stops at its right margin.
   failWith(std::string(300, 'W'));
@@ -236,17 +268,39 @@ TEST_F(ViewerTest, TheReasonBehindErrorStandsInTheLowerLeftAndGoesWithIt) {
   EXPECT_GT(count(view.dpy, 700, top, 785, 555, red), 50);
   EXPECT_EQ(count(view.dpy, 785, top, 800, 555, red), 0);
 
-  // Not with any other status, and gone a few frames after "ERROR".
+  // Not with any other status, and gone with "ERROR".
   serif.flipStop();
-  fill(view.dpy, 0, 0, 0);
   drawFrame(view, serif, nullptr);
   EXPECT_EQ(count(view.dpy, 0, top, 600, 555, red), 0);
   serif.flipStop();
   drawFrame(view, serif, nullptr);
   answerWithAPicture();
   ASSERT_EQ(serif.status(), "");
-  for (int i = 0; i < 40; ++i) drawFrame(view, serif, nullptr);
-  EXPECT_EQ(count(view.dpy, 0, top, 800, 555, [](Rgb c) { return c.r > 10; }), 0);
+  drawFrame(view, serif, nullptr);
+  EXPECT_EQ(count(view.dpy, 0, 0, 800, 600, [](Rgb c) { return c.r > 0; }), 0);
+}
+
+// A failed key's text stands where ERROR's reason does, for kFailureTime
+// after the failure, whatever the status meanwhile.
+TEST_F(ViewerTest, AFailedKeysReasonStaysAFewSeconds) {
+  failWith("unable to connect");  // "ERROR" from here on
+  Frame f = frame();
+  f.clock = &clock;
+  showFailure(f, "Save failed", "save/x.gif: Read-only file system");
+  EXPECT_EQ(lines, std::vector<std::string>{"save/x.gif: Read-only file system"});
+  const uint32_t t0 = clock.ticks();
+  EXPECT_TRUE(overlayOf(f, t0) == (Overlay{"Save failed", "save/x.gif: Read-only file system"}));
+  const int top = 555 - TTF_FontLineSkip(view.small);
+  drawFrame(view, nullptr, 0, overlayOf(f, t0));
+  EXPECT_GT(count(view.dpy, 15, top, 400, 555, red), 100);
+
+  clock.set(t0 + kFailureTime - 1);
+  EXPECT_TRUE(overlayOf(f, clock.ticks()) ==
+              (Overlay{"ERROR", "save/x.gif: Read-only file system"}));
+  clock.set(t0 + kFailureTime);
+  EXPECT_TRUE(overlayOf(f, clock.ticks()) == (Overlay{"ERROR", "unable to connect"}));
+  answerWithAPicture();
+  EXPECT_TRUE(overlayOf(f, clock.ticks()).empty());
 }
 
 TEST_F(ViewerTest, FitTextCutsBetweenCharacters) {
@@ -336,7 +390,7 @@ TEST_F(ViewerTest, PictureWithoutSurfaceSkipsTheBlendWithOneLine) {
   serif.flipStop();
   Frame f = frame();
   f.im = im;
-  drawGuarded(f);
+  drawGuarded(f, 1, {});
   EXPECT_EQ(lines, std::vector<std::string>{
                        "/images/cache/broken.gif: picture not decoded, nothing to draw"});
   Rgb back = pixel(view.scr, 400, 300);
@@ -354,7 +408,7 @@ TEST_F(ViewerTest, AFailureThatRepeatsIsPrintedOnceUntilAFrameIsDrawn) {
   for (const char* path : {"/images/cache/broken.gif", "/images/cache/broken.gif",
                            "/images/cache/other.gif", "", "/images/cache/other.gif"}) {
     f.im = *path ? makeImage("t", path) : nullptr;  // "": a frame drawn whole
-    drawGuarded(f);
+    drawGuarded(f, 1, {});
   }
   EXPECT_EQ(lines, (std::vector<std::string>{broken, other, other}));
 }
