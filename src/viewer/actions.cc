@@ -1,14 +1,15 @@
 #include "viewer/actions.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/save.h"
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
+#include "viewer/keys.h"
+#include "viewer/saver.h"
 
 namespace orvane {
 
@@ -20,16 +21,25 @@ Clipboard* testClipboard = nullptr;
 
 void saveAction(Frame& f) {
   if (!f.im) return;
-  if (f.opts.makeSaveDir) {
-    std::error_code ec;
-    // u8path: on Windows a path made from a plain string would read it in the
-    // ANSI code page, not as the UTF-8 the options hold.
-    std::filesystem::create_directories(std::filesystem::u8path(f.opts.saveDir), ec);
-    if (ec)
-      throw std::runtime_error("cannot make the folder " + f.opts.saveDir + ": " + ec.message());
+  if (f.saver) {
+    // Its outcome comes on a later frame (collectSaves).
+    f.saver->add(f.opts.saveDir, f.opts.makeSaveDir, f.im->title, f.im->gif);
+    return;
   }
-  saveIn(f.opts.saveDir, f.im->title, f.im->gif);
+  std::string failure =
+      saveNow(systemFiles(), f.opts.saveDir, f.opts.makeSaveDir, f.im->title, f.im->gif);
+  if (!failure.empty()) throw std::runtime_error(failure);
   f.serif.setMsg("Saved");
+}
+
+void collectSaves(Frame& f) {
+  if (!f.saver) return;
+  for (const std::string& failure : f.saver->done()) {
+    if (failure.empty())
+      f.serif.setMsg("Saved");
+    else
+      showFailure(f, "Save failed", failure);
+  }
 }
 
 void clipAction(Frame& f) {

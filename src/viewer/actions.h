@@ -18,12 +18,18 @@ namespace orvane {
 
 class Clipboard;
 
-// s: saves the frame's picture into f.opts.saveDir (save.h) and sets "Saved".
-// When f.opts.makeSaveDir is set, a missing folder is made first, with its
-// parents. Throws std::runtime_error when the folder cannot be made ("cannot
-// make the folder DIR: REASON") or the save fails (save.h's text). Nothing
-// without a picture.
+// s: saves the frame's picture into f.opts.saveDir (save.h); when
+// f.opts.makeSaveDir is set, a missing folder is made first, with its
+// parents. With f.saver the save is handed to it and its outcome shows on a
+// later frame (collectSaves); without, it is made here: "Saved", or
+// std::runtime_error when the folder cannot be made ("cannot make the folder
+// DIR: REASON") or the save fails (save.h's text). Nothing without a picture.
 void saveAction(Frame& f);
+
+// The outcomes of the saves f.saver has completed: "Saved" for each one
+// saved, and for each failure its line, "Save failed" and its reason
+// (showFailure, keys.h). Nothing without f.saver.
+void collectSaves(Frame& f);
 
 // c: copies the address of the frame's picture on the service of f.opts
 // (clipboard.h) and sets "Clipped URL". Throws clip()'s error. Nothing

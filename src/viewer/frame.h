@@ -16,6 +16,7 @@
 namespace orvane {
 
 class EventWait;
+class Saver;
 class Serif;
 struct View;
 
@@ -51,6 +52,9 @@ struct Frame {
   Console console = consoleLine;
   // The frame loop's time and the failure reason's; null: SDL's (sdl_clock.h).
   Clock* clock = nullptr;
+  // Where s hands its saves, to run off this thread (saver.h); null: the
+  // save runs in place, on this thread.
+  Saver* saver = nullptr;
   // What the last frame drawn showed over the picture.
   Overlay shown;
   // The text of the last failed key action (a save, a copy), shown small

@@ -5,7 +5,8 @@
 // picture, the fetcher is ended and joined, the hooks' shutdown hands the
 // clipboard over while the display is still open, and SdlLifetime closes the
 // font, frees the back buffer and shuts SDL down; it does the same for a
-// start that fails half-way.
+// start that fails half-way. Last the Saver lets a save under way complete,
+// with the window gone.
 #include "viewer/viewer.h"
 
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "viewer/icon.h"
 #include "viewer/keys.h"
 #include "viewer/render.h"
+#include "viewer/saver.h"
 #include "viewer/sdl_clock.h"
 #include "viewer/start_seam.h"
 
@@ -186,6 +188,7 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
 void runFrame(Frame& f, const ViewerHooks& hooks) {
   Clock& clock = clockOf(f);
   takePicture(f);
+  collectSaves(f);
   const uint32_t now = clock.ticks();
   if (f.pacer.due(now)) {
     Overlay o = overlayOf(f, now);
@@ -250,6 +253,9 @@ void openFonts(View& view) {
 int runViewer(const Options& opts, const ViewerHooks& hooks) {
   std::string problem = prepareVideo();
   if (!problem.empty()) throw StartError(problem);
+  // Before the window: it is destroyed after the window has closed, and
+  // only then waits for a save under way (saver.h).
+  Saver saver;
   SdlLifetime sdl;
   View& view = sdl.view;
   view.full = opts.fullScreen;
@@ -272,14 +278,17 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
     serif.setInterval(opts.interval * 1000);
     serif.setChangeHook([&events] { events.wake(); });
     serif.start();
+    saver.setDoneHook([&events] { events.wake(); });
     Frame f{view, serif};
     f.opts = opts;
     f.events = &events;
+    f.saver = &saver;
     const int settle = framesToSettle(view.dpy->format, kBlendAlpha);
     if (settle >= 0) f.pacer = FramePacer(settle);
     // Woken by the fetcher, the loop need not look for it by itself.
     if (events.blocks()) f.pacer.setIdleLook(kIdleWait);
     while (!f.done) runFrame(f, hooks);
+    saver.setDoneHook(nullptr);
     f.im.reset();
     serif.end();
     serif.wait();

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clipboard.h"
@@ -22,6 +24,7 @@
 #include "support/temp_dir.h"
 #include "support/test_serif.h"
 #include "viewer/keys.h"
+#include "viewer/saver.h"
 
 namespace orvane {
 
@@ -169,6 +172,93 @@ TEST_F(ActionsTest, FailuresShowTheirRowsMessage) {
     EXPECT_TRUE(serif.paused());
     pressKey(f, SDLK_p);
   }
+}
+
+// The system's files, whose flush to the disk waits until the test lets it
+// go, as slow storage does; a write on the thread that made it (the display
+// thread) fails at once instead, so that a save there shows without hanging.
+class HeldFiles : public SaveFiles {
+ public:
+  std::string writeTemp(const std::string& dir, std::string_view bytes, std::string* tmp) override {
+    if (std::this_thread::get_id() == display_) return "written on the display thread";
+    entered_.set_value();
+    released_.wait();
+    return systemFiles().writeTemp(dir, bytes, tmp);
+  }
+  std::string replace(const std::string& from, const std::string& to) override {
+    return systemFiles().replace(from, to);
+  }
+  void remove(const std::string& path) override { systemFiles().remove(path); }
+  bool heldByAnother(const std::string& dir, const std::string& name) override {
+    return systemFiles().heldByAnother(dir, name);
+  }
+
+  void waitEntered() { entered_.get_future().wait(); }
+  void release() { release_.set_value(); }
+
+ private:
+  const std::thread::id display_ = std::this_thread::get_id();
+  std::promise<void> entered_, release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+};
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// s hands the save over and returns; q ends the frame loop while the flush
+// is held; the save completes afterwards, whole, with nothing else left.
+TEST_F(ActionsTest, ASaveOnSlowStorageHoldsUpNeitherTheFramesNorQ) {
+  HeldFiles files;
+  {
+    Saver saver(files);
+    f.saver = &saver;
+    showPicture();
+    pressKey(f, SDLK_s);
+    files.waitEntered();
+    collectSaves(f);
+    EXPECT_TRUE(serif.msgs.empty());
+    pressKey(f, SDLK_q);
+    EXPECT_TRUE(f.done);
+    EXPECT_TRUE(filesIn("save").empty());
+    files.release();
+  }  // the Saver's end waits for the save handed over
+  EXPECT_EQ(readFile("save/今日はいい天気ですね.gif"), kGif);
+  EXPECT_EQ(filesIn("save"), std::vector<std::string>{"今日はいい天気ですね.gif"});
+  EXPECT_TRUE(lines.empty());
+}
+
+// The outcomes reach the frame on a later look: "Saved", or the failure's
+// line, "Save failed" and its reason under it.
+TEST_F(ActionsTest, ASaveHandedOverShowsItsOutcomeWhenDone) {
+  std::promise<void> twoDone;
+  int done = 0;
+  Saver saver;
+  saver.setDoneHook([&] {
+    if (++done == 2) twoDone.set_value();
+  });
+  f.saver = &saver;
+  f.clock = &clock;
+  showPicture();
+  pressKey(f, SDLK_s);
+  f.opts.saveDir = "missing";
+  pressKey(f, SDLK_s);
+  twoDone.get_future().wait();
+  collectSaves(f);
+  EXPECT_EQ(readFile("save/今日はいい天気ですね.gif"), kGif);
+  const std::string failure = "missing/今日はいい天気ですね.gif: No such file or directory";
+  EXPECT_EQ(lines, std::vector<std::string>{failure});
+  EXPECT_EQ(serif.msgs, (std::vector<std::string>{"Saved", "Save failed"}));
+  EXPECT_EQ(f.failed, failure);
+  EXPECT_EQ(f.failedUntil, clock.ticks() + kFailureTime);
 }
 
 }  // namespace
