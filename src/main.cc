@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "platform/error_report.h"
+#include "platform/signals.h"
 #include "platform/startup.h"
 #include "viewer/actions.h"
 #include "viewer/options.h"
@@ -23,6 +24,7 @@
 
 int main(int argc, char** argv) {
   orvane::attachConsole();
+  orvane::setUpSignals();
   orvane::installErrorReport();
   orvane::Options opts;
   try {

@@ -11,8 +11,11 @@ void consoleLine(std::string_view line) {
   std::string buf(line);
   buf += '\n';
   std::lock_guard<std::mutex> lock(mu);
-  std::fwrite(buf.data(), 1, buf.size(), stdout);
-  std::fflush(stdout);
+  // A reader that has gone (EPIPE) or a full disk: the line is lost and the
+  // program goes on; the error mark is cleared, so the next line is tried
+  // afresh, on its own.
+  if (std::fwrite(buf.data(), 1, buf.size(), stdout) != buf.size() || std::fflush(stdout) != 0)
+    std::clearerr(stdout);
 }
 
 }  // namespace orvane

@@ -9,6 +9,9 @@ namespace orvane {
 
 // Writes `line` and a line feed to standard output as one unit and flushes.
 // Thread-safe: lines from the display and fetcher threads never interleave.
+// A line that cannot be written (the reader has gone, the disk is full) is
+// dropped without a word; with SIGPIPE ignored (platform/signals.h) it never
+// ends the program.
 void consoleLine(std::string_view line);
 
 // Where a piece of the program writes its console lines: consoleLine, or a

@@ -23,6 +23,9 @@ class EventWait {
   EventWait(const EventWait&) = delete;
   EventWait& operator=(const EventWait&) = delete;
 
+  // What wake() signals (null: none), for a signal handler to wake the loop
+  // (platform/signals.h).
+  WakeUp* wakeUp() { return wake_.ok() ? &wake_ : nullptr; }
   // Whether wait() sleeps until there is something to do.
   bool blocks() const { return display_ >= 0 && wake_.ok(); }
   // Ends the wait under way, or the next one. Thread-safe; never blocks.

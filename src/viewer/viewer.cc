@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/desktop.h"
+#include "platform/signals.h"
 #include "slideshow/image.h"
 #include "slideshow/serif.h"
 #include "slideshow/video_mode.h"
@@ -160,7 +161,7 @@ void takePicture(Frame& f) {
 }
 
 void handleEvents(Frame& f, const ViewerHooks& hooks) {
-  if (windowGone()) f.done = true;
+  if (windowGone() || quitRequested()) f.done = true;
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -279,6 +280,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
     serif.setChangeHook([&events] { events.wake(); });
     serif.start();
     saver.setDoneHook([&events] { events.wake(); });
+    wakeOnQuit(events.wakeUp());
     Frame f{view, serif};
     f.opts = opts;
     f.events = &events;
@@ -289,6 +291,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
     if (events.blocks()) f.pacer.setIdleLook(kIdleWait);
     while (!f.done) runFrame(f, hooks);
     saver.setDoneHook(nullptr);
+    wakeOnQuit(nullptr);
     f.im.reset();
     serif.end();
     serif.wait();

@@ -134,7 +134,8 @@ void drawGuarded(Frame& f, int blends, const Overlay& o);
 void takePicture(Frame& f);
 
 // Takes events until the queue is empty: the close button, a window
-// destroyed from outside (X11) and quit keys set f.done, key presses go
+// destroyed from outside (X11), a quit signal (platform/signals.h) and quit
+// keys set f.done, key presses go
 // through the key table and have the next frame drawn at once (as an
 // uncovered window, SDL_VIDEOEXPOSE, has), SDL_SYSWMEVENT goes to the hook;
 // then calls the hooks' eventsHandled.

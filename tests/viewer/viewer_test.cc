@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "platform/signals.h"
 #include "slideshow/image.h"
 #include "support/error_text.h"
 #include "support/fake_clock.h"
@@ -458,6 +460,20 @@ TEST_F(ViewerTest, AllPendingEventsActEvenAfterAQuit) {
   handleEvents(f, {});
   EXPECT_TRUE(f.done);
   EXPECT_TRUE(serif.paused());
+}
+
+// The terminal closing (SIGHUP) ends the loop as q does, after the frame's
+// events.
+TEST_F(ViewerTest, AQuitSignalEndsTheLoopAsQDoes) {
+  setUpSignals();
+  clearQuitRequest();
+  pushKey(SDLK_p);
+  raise(SIGHUP);
+  Frame f = frame();
+  handleEvents(f, {});
+  EXPECT_TRUE(f.done);
+  EXPECT_TRUE(serif.paused());
+  clearQuitRequest();
 }
 
 TEST_F(ViewerTest, CloseButtonQuitsReleasesDoNotAndSysWmGoesToTheHook) {
