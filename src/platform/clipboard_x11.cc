@@ -128,17 +128,19 @@ bool X11Clipboard::handle(const XEvent& ev) {
 
 bool X11Clipboard::take(const XEvent& ev) {
   if (!isForUs(ev)) return false;
-  kept_.push_back(ev);
-  if (kept_.size() >= kBatch) serve();
+  if (kept_.size() < kMostKept) kept_.push_back(ev);
   return true;
 }
 
-void X11Clipboard::serve() {
-  if (kept_.empty()) return;
+bool X11Clipboard::serve() {
+  if (kept_.empty()) return false;
   // One trap, so two round trips, for the whole batch.
   XErrorTrap trap(dpy_);
-  for (const XEvent& ev : kept_) act(ev);
-  kept_.clear();
+  for (std::size_t n = 0; n < kBatch && !kept_.empty(); ++n) {
+    act(kept_.front());
+    kept_.pop_front();
+  }
+  return !kept_.empty();
 }
 
 void X11Clipboard::act(const XEvent& ev) {

@@ -17,8 +17,11 @@
 // does not fit, so under a flood of requests most would never be answered:
 // the viewer's event filter, which SDL calls for each X event as it reads it,
 // hands the selection events to take() instead, and serve() answers them
-// after the frame's events (take() serves at once every kBatch events, so
-// that memory stays bounded whatever arrives in one frame).
+// after the frame's events, kBatch at a time, so that a flood of requests
+// (hundreds of thousands) never keeps the frame loop from its keys: the loop
+// goes on serving while requests are left, and a quit ends it between two
+// batches. take() keeps at most kMostKept; requests beyond that are dropped
+// unanswered, as a busy server's are, so that memory stays bounded.
 //
 // Texts longer than the X server's largest request (megabytes; no INCR
 // transfers) are refused; addresses are far shorter.
@@ -29,9 +32,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/clipboard.h"
 
@@ -71,15 +74,20 @@ class X11Clipboard : public Clipboard {
   bool handle(const XEvent& ev);
 
   // Keeps `ev` for serve() if it is a selection event for the window (as
-  // handle() would act on it); returns whether it was. The kBatch-th kept
-  // event is served at once, together with those before it.
+  // handle() would act on it), unless kMostKept are kept already; returns
+  // whether it was one.
   bool take(const XEvent& ev);
 
-  // Acts on the events take() kept, in the order they came, under one trap
-  // for the X errors of other programs' doing.
-  void serve();
+  // Acts on the first kBatch of the events take() kept, in the order they
+  // came, under one trap for the X errors of other programs' doing. Returns
+  // whether kept events are left for the next call.
+  bool serve();
 
-  static constexpr std::size_t kBatch = 256;
+  // Forgets the kept events unanswered (the program is ending).
+  void dropKept() { kept_.clear(); }
+
+  static constexpr std::size_t kBatch = 1024;
+  static constexpr std::size_t kMostKept = 1 << 16;
 
   // Whether the window owns CLIPBOARD with a text, as far as the events
   // handled so far tell.
@@ -106,7 +114,7 @@ class X11Clipboard : public Clipboard {
   std::string prepared_;  // the text put() will offer
   std::string text_;      // the text offered while owner_
   bool owner_ = false;
-  std::vector<XEvent> kept_;  // taken, not yet served; at most kBatch
+  std::deque<XEvent> kept_;  // taken, not yet served; at most kMostKept
 };
 
 }  // namespace orvane

@@ -77,11 +77,13 @@ void setWindowIcon(const std::vector<unsigned long>& netWmIcon);
 // had, one whose put() fails with the reason. Lives until closeClipboard().
 Clipboard& systemClipboard();
 
-// After each frame's events: the X11 clipboard answers the requests it took.
-void serveClipboard();
+// After each frame's events: the X11 clipboard answers a batch of the
+// requests it took. Returns whether requests are left for the next call.
+bool serveClipboard();
 
-// Once, before SDL shuts down: answers what is left and hands the text to
-// the desktop's clipboard manager (X11), then closes the clipboard.
+// Once, before SDL shuts down: answers one more batch and forgets the rest
+// (under a flood, the quit comes first), hands the text to the desktop's
+// clipboard manager (X11), then closes the clipboard.
 void closeClipboard();
 
 // Keeps the screen from blanking (screen saver, display power management)

@@ -28,7 +28,7 @@ Clipboard& systemClipboard() {
   return cb;
 }
 
-void serveClipboard() {}
+bool serveClipboard() { return false; }
 
 void closeClipboard() {}
 

@@ -219,13 +219,12 @@ Clipboard& systemClipboard() {
   return *clipboard;
 }
 
-void serveClipboard() {
-  if (x11Clipboard) x11Clipboard->serve();
-}
+bool serveClipboard() { return x11Clipboard && x11Clipboard->serve(); }
 
 void closeClipboard() {
   if (x11Clipboard) {
     x11Clipboard->serve();
+    x11Clipboard->dropKept();
     if (x11Clipboard->owner()) x11Clipboard->handOver();
   }
   x11Clipboard = nullptr;

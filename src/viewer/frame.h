@@ -43,7 +43,9 @@ struct Frame {
   // The wait between frames that events and new pictures end (event_wait.h);
   // null: the loop waits in slices.
   EventWait* events = nullptr;
-  bool done = false;    // set by a quit; the loop ends after this pass's events
+  bool done = false;  // set by a quit; the loop ends after this pass's events
+  // The hooks have work left (ViewerHooks::eventsHandled): no wait this pass.
+  bool hooksBusy = false;
   bool paused = false;  // by p: the screen may blank
   // The command line's: the service whose addresses c copies, the folder s
   // saves into.

@@ -183,7 +183,7 @@ void handleEvents(Frame& f, const ViewerHooks& hooks) {
         break;
     }
   }
-  if (hooks.eventsHandled) hooks.eventsHandled();
+  f.hooksBusy = hooks.eventsHandled && hooks.eventsHandled();
 }
 
 void runFrame(Frame& f, const ViewerHooks& hooks) {
@@ -203,7 +203,7 @@ void runFrame(Frame& f, const ViewerHooks& hooks) {
     }
     f.pacer.frameDone(now, draw ? blends : 0, !o.empty());
   }
-  const Uint32 wait = f.pacer.untilDue(clock.ticks());
+  const Uint32 wait = f.hooksBusy ? 0 : f.pacer.untilDue(clock.ticks());
   if (f.events && f.events->blocks()) {
     // Asleep until the next frame is due, unless an event or a wake-up (the
     // fetcher: a new picture, a request begun, a failure; a save done) comes

@@ -58,8 +58,9 @@ struct ViewerHooks {
   // module that wants them enables them with SDL_EventState).
   std::function<void(const SDL_Event&)> sysWmEvent;
   // Called on the display thread after each frame's events have all been
-  // taken (the X11 clipboard answers the requests its filter kept).
-  std::function<void()> eventsHandled;
+  // taken (the X11 clipboard answers a batch of the requests its filter
+  // kept); returns whether work is left, which has the loop go on at once.
+  std::function<bool()> eventsHandled;
   // Called once after the fetcher has ended, before SDL_ttf and SDL shut down.
   std::function<void()> shutdown;
 };

@@ -230,9 +230,10 @@ TEST_F(X11ClipboardTest, MultipleConvertsEachPairAndRefusesUnknownTargets) {
   EXPECT_EQ(r.convert(r.atom("image/png"), p2, owner_, cb), static_cast<Atom>(None));
 }
 
-// Requests kept with take() are answered in batches of kBatch as they come,
-// and the rest by serve(): however many arrive, each gets its answer.
-TEST_F(X11ClipboardTest, TakenRequestsAreAnsweredInBatchesAndByServe) {
+// Requests kept with take() are answered by serve(), kBatch a call, so that
+// a flood never holds up the frame loop's keys; each call says whether
+// requests are left, and however many arrive, each gets its answer.
+TEST_F(X11ClipboardTest, TakenRequestsAreAnsweredABatchAServe) {
   X11Clipboard cb(owner_.dpy, owner_.win);
   copy(cb, kPath);
   Requestor r;
@@ -260,8 +261,12 @@ TEST_F(X11ClipboardTest, TakenRequestsAreAnsweredInBatchesAndByServe) {
     waitReadable(ConnectionNumber(owner_.dpy), 20);
   }
   ASSERT_EQ(taken, n);
-  EXPECT_EQ(answered(), 2 * X11Clipboard::kBatch);
-  cb.serve();
+  EXPECT_EQ(answered(), 0u);  // taking answers nothing
+  EXPECT_TRUE(cb.serve());
+  EXPECT_EQ(answered(), X11Clipboard::kBatch);
+  EXPECT_TRUE(cb.serve());
+  EXPECT_EQ(answered(), X11Clipboard::kBatch);
+  EXPECT_FALSE(cb.serve());
   EXPECT_EQ(answered(), 88u);
   EXPECT_EQ(r.read(r.atom("P")), kUrl);
 }

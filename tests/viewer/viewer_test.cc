@@ -481,7 +481,10 @@ TEST_F(ViewerTest, CloseButtonQuitsReleasesDoNotAndSysWmGoesToTheHook) {
   ViewerHooks hooks;
   hooks.sysWmEvent = [&sysWm](const SDL_Event& ev) { sysWm += ev.type == SDL_SYSWMEVENT; };
   // After all of a frame's events, once.
-  hooks.eventsHandled = [&] { handled += 1 + 10 * sysWm; };
+  hooks.eventsHandled = [&] {
+    handled += 1 + 10 * sysWm;
+    return false;
+  };
   pushKey(SDLK_q, KMOD_NONE, SDL_KEYUP);
   // SDL copies the message into its queue. A zeroed block stands in for it:
   // SDL_syswm.h brings in Xlib, whose macros clash with GoogleTest.
