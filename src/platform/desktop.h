@@ -81,6 +81,11 @@ Clipboard& systemClipboard();
 // requests it took. Returns whether requests are left for the next call.
 bool serveClipboard();
 
+// The descriptor of the X11 clipboard's own display connection, on which
+// other programs' requests come: the frame loop's wait ends when it has
+// input. -1: none (no clipboard yet, or not X11's).
+int clipboardConnection();
+
 // Once, before SDL shuts down: answers one more batch and forgets the rest
 // (under a flood, the quit comes first), hands the text to the desktop's
 // clipboard manager (X11), then closes the clipboard.

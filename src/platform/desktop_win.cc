@@ -30,6 +30,8 @@ Clipboard& systemClipboard() {
 
 bool serveClipboard() { return false; }
 
+int clipboardConnection() { return -1; }
+
 void closeClipboard() {}
 
 void keepScreenAwake(bool awake) {

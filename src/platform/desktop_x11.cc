@@ -112,6 +112,31 @@ class Sdl2Clipboard : public Clipboard {
 X11Clipboard* x11Clipboard = nullptr;  // the clipboard below, when it is X11's
 std::unique_ptr<Clipboard> clipboard;
 
+// The X11 clipboard's own connection to the display and its own window, which
+// owns the selection: other programs' requests come on it, never on SDL's
+// connection, so that SDL's event pump, which reads on as long as events keep
+// coming, reads only the window's own events (keys among them) however many
+// requests arrive. The frame loop reads and answers them a batch a frame
+// and wakes on the connection (clipboardConnection).
+struct OwnConnection {
+  Display* dpy = nullptr;
+  Window win = 0;
+
+  bool open(Display* sdls) {
+    if (!(dpy = XOpenDisplay(DisplayString(sdls)))) return false;
+    win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XFlush(dpy);
+    return true;
+  }
+  void close() {
+    if (!dpy) return;
+    XDestroyWindow(dpy, win);
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+    win = 0;
+  }
+} own;
+
 int filterEvent(const SDL_Event* ev) { return keepEvent(*ev, x11Clipboard) ? 1 : 0; }
 
 std::string driverName() {
@@ -204,7 +229,10 @@ Clipboard& systemClipboard() {
   if (clipboard) return *clipboard;
   X11Window w;
   if (x11Window(w)) {
-    auto x11 = std::make_unique<X11Clipboard>(w.dpy, w.top);
+    // Without a connection of its own, the window's: its requests then come
+    // through SDL's pump, passed on by the event filter.
+    auto x11 = own.open(w.dpy) ? std::make_unique<X11Clipboard>(own.dpy, own.win)
+                               : std::make_unique<X11Clipboard>(w.dpy, w.top);
     x11Clipboard = x11.get();
     clipboard = std::move(x11);
     SDL_SetEventFilter(filterEvent);
@@ -219,7 +247,24 @@ Clipboard& systemClipboard() {
   return *clipboard;
 }
 
-bool serveClipboard() { return x11Clipboard && x11Clipboard->serve(); }
+bool serveClipboard() {
+  if (!x11Clipboard) return false;
+  if (own.dpy) {
+    // What has come on the connection, a batch at most: the rest waits in
+    // the connection for the next frame.
+    for (std::size_t n = 0; n < X11Clipboard::kBatch && XPending(own.dpy) > 0; ++n) {
+      XEvent ev;
+      XNextEvent(own.dpy, &ev);
+      x11Clipboard->take(ev);
+    }
+  }
+  const bool more = x11Clipboard->serve();
+  // Events Xlib has read already (the answers' round trips read them) no
+  // longer make the connection readable: they count as work left.
+  return more || (own.dpy && XEventsQueued(own.dpy, QueuedAlready) > 0);
+}
+
+int clipboardConnection() { return own.dpy ? ConnectionNumber(own.dpy) : -1; }
 
 void closeClipboard() {
   if (x11Clipboard) {
@@ -229,6 +274,7 @@ void closeClipboard() {
   }
   x11Clipboard = nullptr;
   clipboard.reset();
+  own.close();
 }
 
 void keepScreenAwake(bool awake) {

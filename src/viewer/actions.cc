@@ -54,6 +54,7 @@ void useClipboard(Clipboard* cb) { testClipboard = cb; }
 ViewerHooks actionHooks() {
   ViewerHooks hooks;
   hooks.eventsHandled = serveClipboard;
+  hooks.connection = clipboardConnection;
   hooks.shutdown = closeClipboard;
   return hooks;
 }

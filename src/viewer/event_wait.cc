@@ -24,7 +24,7 @@ EventWait::~EventWait() = default;
 
 void EventWait::wake() { wake_.signal(); }
 
-bool EventWait::wait(uint32_t ms) {
+bool EventWait::wait(uint32_t ms, int also) {
   // Events Xlib has read already (SDL_Flip's round trip reads them too) no
   // longer make the connection readable: SDL takes them into its queue here,
   // and a queue that holds one means no sleep.
@@ -33,8 +33,9 @@ bool EventWait::wait(uint32_t ms) {
   if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return false;
   // poll() on POSIX: the display's descriptor is no socket of ours, but
   // waitFor takes any descriptor there.
-  Watch fds[2] = {{display_, kReadable, 0}, {wake_.descriptor(), kReadable, 0}};
-  if (waitFor(fds, 2, static_cast<int>(ms)) > 0 && fds[1].ready) {
+  Watch fds[3] = {
+      {display_, kReadable, 0}, {wake_.descriptor(), kReadable, 0}, {also, kReadable, 0}};
+  if (waitFor(fds, also >= 0 ? 3 : 2, static_cast<int>(ms)) > 0 && fds[1].ready) {
     wake_.drain();
     return true;
   }
@@ -46,7 +47,7 @@ bool EventWait::wait(uint32_t ms) {
 EventWait::EventWait() = default;
 EventWait::~EventWait() = default;
 void EventWait::wake() { wake_.signal(); }
-bool EventWait::wait(uint32_t ms) {
+bool EventWait::wait(uint32_t ms, int) {
   SDL_Delay(ms);
   return false;
 }

@@ -31,9 +31,10 @@ class EventWait {
   // Ends the wait under way, or the next one. Thread-safe; never blocks.
   void wake();
   // Sleeps up to `ms` milliseconds, less when an event is waiting or comes,
-  // or wake() is called (then at once). Takes SDL's events into its queue
-  // first. Returns whether wake() ended it. Only where blocks(); display thread.
-  bool wait(uint32_t ms);
+  // `also` (a descriptor; -1: none) has input, or wake() is called (then at
+  // once). Takes SDL's events into its queue first. Returns whether wake()
+  // ended it. Only where blocks(); display thread.
+  bool wait(uint32_t ms, int also = -1);
 
  private:
   int display_ = -1;  // the X connection's descriptor

@@ -208,7 +208,8 @@ void runFrame(Frame& f, const ViewerHooks& hooks) {
     // Asleep until the next frame is due, unless an event or a wake-up (the
     // fetcher: a new picture, a request begun, a failure; a save done) comes
     // first; a wake-up has the loop look at once.
-    if (wait && f.events->wait(wait)) f.pacer.look();
+    const int also = hooks.connection ? hooks.connection() : -1;
+    if (wait && f.events->wait(wait, also)) f.pacer.look();
   } else if (wait) {
     SDL_Delay(wait < FramePacer::kSlice ? wait : FramePacer::kSlice);
   }

@@ -61,6 +61,9 @@ struct ViewerHooks {
   // taken (the X11 clipboard answers a batch of the requests its filter
   // kept); returns whether work is left, which has the loop go on at once.
   std::function<bool()> eventsHandled;
+  // A descriptor whose input should end the loop's wait (the X11
+  // clipboard's own connection), or -1; asked before each wait.
+  std::function<int()> connection;
   // Called once after the fetcher has ended, before SDL_ttf and SDL shut down.
   std::function<void()> shutdown;
 };
