@@ -9,10 +9,14 @@
 //     (200 to 500 ms after the first picture: q in most runs, Escape and the
 //     close button in every fifth run each), to the moment waitpid reports
 //     the program's end;
-// and in the first run also the idle cost: the program's CPU time (all its
-// threads' schedstat) over 3 s once the fade has converged (5 s after
-// the first picture, with a picture interval far longer than the run), as a
-// share of one core.
+// and in three runs of their own the idle cost: the program's CPU time (all
+// its threads' schedstat) over 3 s, as a share of one core, where nothing on
+// screen changes: running (5 s after the first picture, once its fade has
+// converged, with a picture interval far longer than the run), paused (p
+// sent 100 ms after the first picture, measured from 5 s after it) and
+// showing ERROR (pointed at a port nothing listens on, from 4 s after the
+// start, while the failure back-off grows). The paused and ERROR runs end
+// with SIGTERM, which ends the program as q does.
 // Prints the median and the maximum of each, with its goal.
 // "stalled": against a service whose second picture never comes
 // (tests/window/hostile_service.py, scenario stall), with a picture interval
@@ -20,8 +24,10 @@
 // waiting for the silent server's answer: q to the end alone.
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -64,6 +70,23 @@ double cpuSeconds(pid_t pid) {
   return ns / 1e9;
 }
 
+// What a run measures besides its times.
+enum class Idle { none, running, paused, error };
+
+// A port on 127.0.0.1 that nothing listens on: one the system gave and took back.
+int closedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    std::exit(1);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
 // The share of one core the process `pid` used over the next `over` (all its
 // threads): the hook for every idle figure.
 double coreShare(pid_t pid, std::chrono::milliseconds over) {
@@ -104,7 +127,7 @@ class Lines {
 };
 
 Run runOnce(const std::string& orvane, const std::string& probe, int port,
-            const std::string& driver, const std::string& key, int delayMs, bool idle,
+            const std::string& driver, const std::string& key, int delayMs, Idle idle = Idle::none,
             int intervalS = 3600) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(1);
@@ -116,7 +139,7 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
   env.push_back("LD_PRELOAD=" + probe);
   env.push_back("ORVANE_PROBE_FD=" + std::to_string(fds[1]));
   env.push_back("ORVANE_PROBE_KEY=" + key);
-  env.push_back("ORVANE_PROBE_DELAY_MS=" + std::to_string(idle ? 8500 : delayMs));
+  env.push_back("ORVANE_PROBE_DELAY_MS=" + std::to_string(delayMs));
   if (driver == "dummy") env.push_back("SDL_VIDEODRIVER=dummy");
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());
@@ -137,15 +160,20 @@ Run runOnce(const std::string& orvane, const std::string& probe, int port,
   close(fds[1]);
   Lines lines(fds[0]);
   std::thread idleMeter;
+  // Measures from `after` on for 3 s; ends the program (SIGTERM) unless its key does.
+  auto meter = [&r, pid, idle](int after) {
+    return std::thread([&r, pid, idle, after] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(after));
+      r.idleCore = coreShare(pid, std::chrono::seconds(3));
+      if (idle != Idle::running) kill(pid, SIGTERM);
+    });
+  };
+  if (idle == Idle::error) idleMeter = meter(4000);
   for (std::string line; !(line = lines.next()).empty();) {
     long long v = std::atoll(line.c_str() + line.find(' ') + 1);
     if (line.rfind("picture ", 0) == 0) {
       r.picture = v;
-      if (idle)
-        idleMeter = std::thread([&r, pid] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(5000));
-          r.idleCore = coreShare(pid, std::chrono::seconds(3));
-        });
+      if (idle == Idle::running || idle == Idle::paused) idleMeter = meter(5000);
     } else if (line.rfind("key ", 0) == 0) {
       r.key = v;
     } else if (line.rfind("flips ", 0) == 0) {
@@ -178,7 +206,7 @@ void print(const std::string& name, std::vector<double> v, double maxMs = 0) {
 
 // An idle figure (coreShare), against a goal of at most `most` of a core.
 void printIdle(const std::string& name, double share, double most) {
-  std::printf("%s: %.2f%% of a core  goal <= %.1f%%  %s\n", name.c_str(), 100 * share, 100 * most,
+  std::printf("%s: %.3f%% of a core  goal <= %.1f%%  %s\n", name.c_str(), 100 * share, 100 * most,
               share <= most ? "met" : "missed");
 }
 
@@ -196,7 +224,7 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> late(5300, 5600);
     std::vector<double> q;
     for (int i = 0; i < runs; ++i) {
-      Run r = runOnce(orvane, probe, port, driver, "q", late(random), false, 5);
+      Run r = runOnce(orvane, probe, port, driver, "q", late(random), Idle::none, 5);
       if (r.picture && r.key) q.push_back(ms(r.ended - r.key));
     }
     print("viewer " + driver + " q to exit, the server silent", q, 20);
@@ -204,11 +232,13 @@ int main(int argc, char** argv) {
   }
   std::uniform_int_distribution<int> delay(200, 500);
   std::vector<double> toPicture, q, escape, close;
-  Run idle = runOnce(orvane, probe, port, driver, "q", 0, true);
+  Run idle = runOnce(orvane, probe, port, driver, "q", 8500, Idle::running);
   if (idle.picture) toPicture.push_back(ms(idle.picture - idle.spawned));
+  Run paused = runOnce(orvane, probe, port, driver, "p", 100, Idle::paused);
+  Run error = runOnce(orvane, probe, closedPort(), driver, "", 0, Idle::error);
   for (int i = 0; i < runs; ++i) {
     const char* key = i % 5 == 3 ? "Escape" : i % 5 == 4 ? "close" : "q";
-    Run r = runOnce(orvane, probe, port, driver, key, delay(random), false);
+    Run r = runOnce(orvane, probe, port, driver, key, delay(random));
     if (!r.picture || !r.key) {
       std::fprintf(stderr, "run %d: no picture or no key\n", i);
       continue;
@@ -221,6 +251,8 @@ int main(int argc, char** argv) {
   print(v + " q to exit", q, 20);
   print(v + " Escape to exit", escape, 20);
   print(v + " close button to exit", close, 20);
-  printIdle(v + " idle once the fade has converged", idle.idleCore, 0.001);
+  printIdle(v + " idle running, once the fade has converged", idle.idleCore, 0.001);
+  printIdle(v + " idle paused", paused.idleCore, 0.001);
+  printIdle(v + " idle ERROR", error.idleCore, 0.001);
   return 0;
 }

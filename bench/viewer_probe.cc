@@ -6,7 +6,7 @@
 //   picture <ns>   the first flip that put a picture on screen
 //   key <ns>       the moment it sent the key (below)
 //   flips <n>      at exit: how many flips the program made
-// With ORVANE_PROBE_KEY (q, Escape or close) it sends that key
+// With ORVANE_PROBE_KEY (q, Escape, p or close) it sends that key
 // ORVANE_PROBE_DELAY_MS milliseconds after the first picture, from a thread of
 // its own: under X11 as an X event from a display connection of its own to the
 // window SDL made (KeyPress, or the close button's WM_DELETE_WINDOW message),
@@ -97,7 +97,7 @@ void sendX11(const std::string& key, Window wm) {
     ev.xkey.root = DefaultRootWindow(d);
     ev.xkey.time = CurrentTime;
     ev.xkey.same_screen = True;
-    ev.xkey.keycode = XKeysymToKeycode(d, key == "Escape" ? XK_Escape : XK_q);
+    ev.xkey.keycode = XKeysymToKeycode(d, key == "Escape" ? XK_Escape : key == "p" ? XK_p : XK_q);
     XSendEvent(d, wm, True, KeyPressMask, &ev);
   }
   XSync(d, False);
@@ -113,7 +113,7 @@ void sendDummy(const std::string& key) {
     ev.type = SDL_KEYDOWN;
     ev.key.type = SDL_KEYDOWN;
     ev.key.state = SDL_PRESSED;
-    ev.key.keysym.sym = key == "Escape" ? SDLK_ESCAPE : SDLK_q;
+    ev.key.keysym.sym = key == "Escape" ? SDLK_ESCAPE : key == "p" ? SDLK_p : SDLK_q;
   }
   SDL_PushEvent(&ev);
   report("key", nowNs());

@@ -13,7 +13,9 @@
 // asks for a frame at once but owes no blend), or when what the loop finds
 // to show over the picture (status, reason) differs from what the last frame
 // showed. While such a text shows, the loop looks again every kFramePeriod ms
-// (a message runs out, the loading dots grow) and draws only if it changed.
+// (a message runs out, the loading dots grow) and draws only if it changed;
+// a lasting text, one that changes only with a key or a wake-up from the
+// fetcher ("PAUSE", "ERROR"), is looked at as seldom as nothing at all.
 // Once the fade has converged and no text shows (idle()), the loop looks
 // when woken (look(): the fetcher has something new) and otherwise only
 // every idle period: kFramePeriod where nothing can wake it, longer where
@@ -68,13 +70,14 @@ class FramePacer {
 
   // The due frame at `now` is over: it blended `blends` steps (those it owed
   // when it drew, 0 when it drew nothing), and `shows` tells whether a text
-  // stands over the picture, to be looked at again after a period.
-  void frameDone(uint32_t now, int blends, bool shows) {
+  // stands over the picture, to be looked at again after a period unless it
+  // is `lasting`.
+  void frameDone(uint32_t now, int blends, bool shows, bool lasting = false) {
     blended_ += blends;
     if (blended_ > settle_) blended_ = settle_;
     now_ = look_ = false;
     looking_ = shows;
-    const uint32_t look = now + (shows ? kFramePeriod : idleLook_);
+    const uint32_t look = now + (shows && !lasting ? kFramePeriod : idleLook_);
     if (blended_ < settle_) {
       const uint32_t step = start_ + static_cast<uint32_t>(blended_) * kFramePeriod;
       next_ = static_cast<int32_t>(look - step) < 0 ? look : step;

@@ -127,7 +127,9 @@ void drawFrame(View& s, Serif& serif, const Image* im) {
 Overlay overlayOf(Frame& f, uint32_t now) {
   Overlay o;
   o.status = f.serif.status();
-  if (!f.failed.empty() && static_cast<int32_t>(now - f.failedUntil) < 0)
+  // Forgotten once run out, so that the clock's wrap never brings it back.
+  if (!f.failed.empty() && static_cast<int32_t>(now - f.failedUntil) >= 0) f.failed.clear();
+  if (!f.failed.empty())
     o.reason = f.failed;
   else if (o.status == "ERROR")
     o.reason = f.serif.reason();
@@ -201,7 +203,12 @@ void runFrame(Frame& f, const ViewerHooks& hooks) {
       SDL_Flip(f.view.dpy);
       f.shown = o;
     }
-    f.pacer.frameDone(now, draw ? blends : 0, !o.empty());
+    // "PAUSE", "ERROR" (with its reason) and the notice alone change only
+    // with a key or a wake-up from the fetcher; a message runs out and the
+    // dots grow by time.
+    const bool lasting =
+        (o.status.empty() || o.status == "PAUSE" || o.status == "ERROR") && f.failed.empty();
+    f.pacer.frameDone(now, draw ? blends : 0, !o.empty(), lasting);
   }
   const Uint32 wait = f.hooksBusy ? 0 : f.pacer.untilDue(clock.ticks());
   if (f.events && f.events->blocks()) {

@@ -124,8 +124,8 @@ void drawFrame(View& s, const Image* im, int blends, const Overlay& o);
 void drawFrame(View& s, Serif& serif, const Image* im);
 
 // What the frame at `now` shows over the picture: the fetcher's status; as
-// the reason, the failed key action's text while it lasts (Frame::failed),
-// else the fetcher's reason while the status is "ERROR".
+// the reason, the failed key action's text while it lasts (Frame::failed,
+// cleared once run out), else the fetcher's reason while the status is "ERROR".
 Overlay overlayOf(Frame& f, uint32_t now);
 
 // drawFrame inside the frame's guard: an error is printed as one line and the

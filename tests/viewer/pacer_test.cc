@@ -48,7 +48,7 @@ struct Loop {
           drawn.push_back({now, blends});
           shown = text;
         }
-        pacer.frameDone(now, draw ? blends : 0, !text.empty());
+        pacer.frameDone(now, draw ? blends : 0, !text.empty(), text == "PAUSE");
       }
       const uint32_t wait = pacer.wait(now);
       now += wait ? wait : 1;  // a frame's drawing takes a little time
@@ -152,8 +152,8 @@ TEST(FramePacerTest, ATextIsLookedAtEachPeriodAndDrawnOnlyWhenItChanges) {
   EXPECT_EQ(loop.looks, 1 + 30);  // 0, then 100 to 3000
   EXPECT_TRUE(loop.pacer.idle());
 
-  // Where something wakes the loop, it looks seldom once idle, and at once
-  // when woken.
+  // Where something wakes the loop, it looks seldom once idle or while a
+  // lasting text shows, and at once when woken.
   loop.pacer.setIdleLook(1000);
   loop.run(1, nothing);
   const int looks = loop.looks;
@@ -165,6 +165,13 @@ TEST(FramePacerTest, ATextIsLookedAtEachPeriodAndDrawnOnlyWhenItChanges) {
   });
   EXPECT_EQ(loop.drawn.back().at, woken);
   EXPECT_LE(looksBefore, 2);
+
+  // A lasting text: drawn once, then looked at once each idle period.
+  const int looksPaused = loop.looks;
+  const std::size_t drawnPaused = loop.drawn.size();
+  loop.run(3000, [&](uint32_t, FramePacer&, std::string& text) { text = "PAUSE"; });
+  EXPECT_EQ(loop.drawn.size(), drawnPaused + 1);
+  EXPECT_LE(loop.looks - looksPaused, 5);
 }
 
 // A text that shows during the fade: the looks and the blends keep their own
