@@ -19,6 +19,7 @@
 #include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/test_serif.h"
+#include "viewer/blend.h"
 #include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/start_seam.h"
@@ -451,6 +452,48 @@ void pushKey(SDLKey sym, SDLMod mod = KMOD_NONE, Uint8 type = SDL_KEYDOWN) {
   ev.key.keysym.sym = sym;
   ev.key.keysym.mod = mod;
   ASSERT_EQ(SDL_PushEvent(&ev), 0);
+}
+
+// The whole loop over the fake clock: a white picture fading in over black,
+// with and without six Right keys right after it. The screen is the same at
+// every moment, one blend step each 100 ms from the picture on.
+TEST_F(ViewerTest, KeysDoNotSpeedTheFadeUp) {
+  auto fade = [&](bool keys) {
+    SDL_FillRect(view.pic, nullptr, SDL_MapRGB(view.pic->format, 0, 0, 0));
+    SDL_FillRect(view.scr, nullptr, SDL_MapRGB(view.scr->format, 0, 0, 0));
+    ImagePtr im = makeImage("", "/images/cache/w.gif");
+    im->surf = solid(800, 600, 255, 255, 255);
+    // A fetcher whose current picture is `im` from the start.
+    struct OnePicture : TestSerif {
+      using TestSerif::TestSerif;
+      ImagePtr get() override { return pic; }
+      ImagePtr pic;
+    } fetcher{clock, serviceHost, servicePort, [](std::string_view) {}};
+    fetcher.pic = im;
+    Frame f{view, fetcher};
+    f.clock = &clock;
+    f.console = [](std::string_view) {};
+    f.pacer = FramePacer(framesToSettle(view.dpy->format, 30));
+    ViewerHooks hooks;
+    hooks.eventsHandled = [] { return true; };  // never a real wait
+    const uint32_t t0 = clock.ticks();
+    std::vector<int> red;  // the middle pixel's red each 50 ms from the picture on
+    for (uint32_t t = 0; t <= 3000; t += 5) {
+      clock.set(t0 + t);
+      if (keys && t >= 10 && t <= 110 && t % 20 == 10) pushKey(SDLK_RIGHT);
+      runFrame(f, hooks);
+      if (t % 50 == 0) red.push_back(pixel(view.dpy, 400, 300).r);
+    }
+    return red;
+  };
+  const std::vector<int> alone = fade(false), keyed = fade(true);
+  EXPECT_EQ(keyed, alone);
+  // 1 + t / 100 blends of alpha 30 at t: the share of the way still to go.
+  auto left = [&](uint32_t t) { return (255 - alone[t / 50]) / 255.0; };
+  EXPECT_NEAR(left(0), 0.886, 0.001);
+  EXPECT_NEAR(left(350), 0.616, 0.001);
+  EXPECT_NEAR(left(1000), 0.267, 0.001);
+  EXPECT_NEAR(left(2000), 0.090, 0.001);
 }
 
 TEST_F(ViewerTest, AllPendingEventsActEvenAfterAQuit) {
