@@ -60,6 +60,11 @@ std::string videoStartFailure(const std::string& why);
 // the program needs, filtered before SDL's queue. Nothing under other drivers.
 void watchWindow();
 
+// The descriptor of the X display connection SDL's video talks over, for a
+// wait on it beside a wake-up (viewer/event_wait.h); -1 under any other
+// driver (SDL's dummy driver, Windows), where there is none to wait on.
+int displayDescriptor();
+
 // Whether the window was destroyed from outside. Any thread.
 bool windowGone();
 

@@ -17,6 +17,8 @@ std::string videoStartFailure(const std::string& why) { return "cannot start SDL
 
 void watchWindow() {}
 
+int displayDescriptor() { return -1; }
+
 bool windowGone() { return false; }
 
 bool windowDestroyedBy(const SDL_Event&) { return false; }

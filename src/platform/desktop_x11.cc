@@ -197,6 +197,11 @@ bool keepEvent(const SDL_Event& ev, X11Clipboard* cb) {
   return false;
 }
 
+int displayDescriptor() {
+  X11Window w;
+  return x11Window(w) ? ConnectionNumber(w.dpy) : -1;
+}
+
 void watchWindow() {
   // SDL keeps its windows for the whole run, full-screen switches included;
   // a window destroyed from outside ends the loop as the close button does.

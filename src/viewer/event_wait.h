@@ -2,9 +2,10 @@
 // something to do: an event from the X server (keys, the close button, an
 // uncovered window, the clipboard's requests) or wake() from another thread
 // (the fetcher made a picture current). Under X11 it sleeps on the display
-// connection and a wake-up (platform/wake.h) together. With another video driver (SDL's
-// dummy driver, Windows) there is no connection to wait on, and blocks() is
-// false: the loop then waits in short slices and looks for events after each.
+// connection and a wake-up (platform/wake.h) together. With another video
+// driver (SDL's dummy driver, Windows) there is no connection to wait on, and
+// blocks() is false: the loop then waits in short slices and looks for events
+// after each.
 #ifndef ORVANE_VIEWER_EVENT_WAIT_H_
 #define ORVANE_VIEWER_EVENT_WAIT_H_
 
@@ -16,8 +17,8 @@ namespace orvane {
 
 class EventWait {
  public:
-  // Finds the X display connection of SDL's video (started before); makes
-  // the pipe.
+  // Finds the X display connection of SDL's video (started before:
+  // platform/desktop.h's displayDescriptor); makes the wake-up.
   EventWait();
   ~EventWait();
   EventWait(const EventWait&) = delete;
@@ -33,7 +34,7 @@ class EventWait {
   // Sleeps up to `ms` milliseconds, less when an event is waiting or comes,
   // `also` (a descriptor; -1: none) has input, or wake() is called (then at
   // once). Takes SDL's events into its queue first. Returns whether wake()
-  // ended it. Only where blocks(); display thread.
+  // ended it. Where !blocks(), sleeps the `ms`. Display thread.
   bool wait(uint32_t ms, int also = -1);
 
  private:
