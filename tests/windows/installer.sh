@@ -25,7 +25,7 @@ files >"$WORK/before.txt"
 "$wine" "$setup" /S >"$WORK/setup.log" 2>&1 || fail "the installer failed: $(cat "$WORK/setup.log")"
 for f in orvane.exe SDL.dll LICENSE.txt README.txt uninstall.exe licenses/SDL-LGPL-2.1.txt \
          licenses/SDL_image-zlib.txt licenses/SDL_ttf-zlib.txt licenses/FreeType-FTL.txt \
-         licenses/RE2-BSD-3-Clause.txt; do
+         licenses/RE2-BSD-3-Clause.txt licenses/PATCHES.txt; do
   [[ -f $dir/$f ]] || fail "not installed: Program Files/orvane/$f"
 done
 lnk=$(find "$c/users" -path '*/Start Menu/Programs/orvane.lnk' | head -n1)
