@@ -13,6 +13,8 @@
 // trusts the codes: a stream that makes a table entry lead back to itself has
 // it write past its stack. The walk runs that reader over the first image's
 // codes and lets through only streams whose entries all lead to lower ones.
+// One fault no walk can keep from it: its first refill in a process reads the
+// two bytes before its buffer, whatever the file; they are never used.
 #ifndef ORVANE_SLIDESHOW_GIF_CHECK_H_
 #define ORVANE_SLIDESHOW_GIF_CHECK_H_
 
