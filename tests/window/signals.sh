@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The signals a desktop sends and a save on slow storage, against the sample
 # service: with standard output read by `head -n 2`, the slideshow goes on
-# after head has gone and q ends it with exit code 0; SIGHUP ends it with
-# exit code 0; s on storage whose flush takes 3 s (strace delays every fsync),
-# then q: the window goes at once, the process ends once the save is done,
-# with the picture saved whole and no temporary file left.
+# after head has gone and q ends it with exit code 0 (not by SIGPIPE); SIGHUP
+# ends it with exit code 0; s on storage whose flush takes 3 s (strace delays
+# every fsync), then q: the window goes at once, the process ends once the
+# save is done, with the picture saved whole and no temporary file left.
 # Usage: signals.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
@@ -12,8 +12,11 @@ service=$3 samples=$4
 service_start "$service" "$samples"
 
 # The reader of standard output goes after two lines.
-(cd "$WORK" && exec "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" 2>"$WORK/err.log" |
-  head -n 2 >"$WORK/out.log") &
+(
+  cd "$WORK"
+  "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" 2>"$WORK/err.log" | head -n 2 >"$WORK/out.log"
+  echo "${PIPESTATUS[0]}" >"$WORK/pipeline.rc"
+) &
 pipeline=$!
 ORVANE_PID=""
 wait_for 15 find_window || fail "no window named orvane"
@@ -26,7 +29,7 @@ send_keys q
 wait_for 5 eval '! running' || fail "the program did not end after q"
 ORVANE_PID=""
 wait "$pipeline" || true
-[[ -s $WORK/err.log ]] && fail "standard error: $(cat "$WORK/err.log")"
+expect_eq 0 "$(cat "$WORK/pipeline.rc")" "exit code after q with its reader gone"
 
 # SIGHUP: the terminal that started it closed.
 orvane_start
@@ -37,7 +40,9 @@ expect_eq 0 "$EXIT_CODE" "exit code after SIGHUP"
 
 # Slow storage: every flush to the disk held 3 s.
 mkdir -p "$WORK/save"
-(cd "$WORK" && exec strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000 \
+# LeakSanitizer cannot work under ptrace: off for this run in a sanitized build.
+(cd "$WORK" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000 \
   "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" >"$WORK/out.log" 2>"$WORK/err.log") &
 ORVANE_PID=$!
 wait_window
