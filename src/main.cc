@@ -2,7 +2,6 @@
 // viewer/options.h; a bad one gives its reason and a pointer to --help on
 // standard error and exit code 2.
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/startup.h"
 #include "viewer/actions.h"
 #include "viewer/options.h"
+#include "viewer/start_box.h"
 #include "viewer/viewer.h"
 
 // On Windows SDL.h renames main to SDL_main for SDL's own WinMain, which reads
@@ -31,11 +31,19 @@ int main(int argc, char** argv) {
     opts = orvane::parseOptions(orvane::programArguments(argc, argv));
   } catch (const orvane::UsageError& e) {
     std::cerr << e.what() << "\n" << orvane::tryHelpLine() << "\n" << std::flush;
-    // A message box has no terminal to run --help in: it gets the usage itself.
-    std::ostringstream text;
-    text << e.what() << "\n" << orvane::usageText();
-    orvane::showStartFailure(text.str());
+    // A message box has no terminal to run --help in: it points to the manual.
+    orvane::showStartFailure(
+        orvane::startFailureBox(e.what(), orvane::StartProblem::options, orvane::manualPath()));
     return 2;
+  }
+  // Without --save-dir: where this system keeps a user's pictures, if it
+  // names such a place (Windows), made when the first picture is saved.
+  if (!opts.makeSaveDir) {
+    std::string pictures = orvane::defaultSaveDir();
+    if (!pictures.empty()) {
+      opts.saveDir = pictures;
+      opts.makeSaveDir = true;
+    }
   }
   if (opts.help) {
     std::cout << orvane::usageText();
@@ -51,7 +59,10 @@ int main(int argc, char** argv) {
     return orvane::runViewer(opts, orvane::actionHooks());
   } catch (const orvane::StartError& e) {
     orvane::consoleLine(e.what());
-    orvane::showStartFailure(e.what());
+    const bool font = e.cause() == orvane::StartError::Cause::font;
+    orvane::showStartFailure(orvane::startFailureBox(
+        e.what(), font ? orvane::StartProblem::font : orvane::StartProblem::display,
+        orvane::manualPath()));
     return 1;
   }
 }

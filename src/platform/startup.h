@@ -26,6 +26,17 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // Call once, first. Elsewhere nothing.
 void attachConsole();
 
+// Windows: the folder orvane saves into when no --save-dir is given, the
+// "orvane" folder in the current user's Pictures folder as the system names
+// it now (the known folder, so a Pictures folder moved or redirected to
+// OneDrive is followed), in UTF-8; empty when the system names none.
+// Elsewhere empty: save/ in the working directory.
+std::string defaultSaveDir();
+
+// Windows: the manual shipped beside the program, orvane.html in the
+// program's own folder (UTF-8); empty elsewhere, where man shows it.
+std::string manualPath();
+
 // Windows: a message box titled "orvane" showing `text` (UTF-8), unless
 // standard output or error goes to a file or a pipe, whose reader has the text
 // already (a script; the tests). Returns once the user closed it. Elsewhere

@@ -8,6 +8,10 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 void attachConsole() {}
 
+std::string defaultSaveDir() { return std::string(); }
+
+std::string manualPath() { return std::string(); }
+
 void showStartFailure(std::string_view) {}
 
 }  // namespace orvane

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include "platform/startup.h"
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,26 @@ void attachConsole() {
   if (!err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
   consoleCodePage = GetConsoleOutputCP();
   if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(restoreCodePage);
+}
+
+std::string defaultSaveDir() {
+  wchar_t* pictures = nullptr;
+  std::string dir;
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &pictures) == S_OK &&
+      pictures && *pictures)
+    dir = narrow(pictures) + "\\orvane";
+  CoTaskMemFree(pictures);  // also on failure, as the call's contract asks
+  return dir;
+}
+
+std::string manualPath() {
+  std::wstring path(32768, L'\0');
+  DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size()) return std::string();
+  path.resize(n);
+  size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return std::string();
+  return narrow((path.substr(0, slash + 1) + L"orvane.html").c_str());
 }
 
 void showStartFailure(std::string_view text) {

@@ -246,10 +246,10 @@ struct SdlLifetime {
 // The font at its two sizes into `view`.
 void openFonts(View& view) {
   std::string fontname = getFontname();
-  if (fontname.empty()) throw StartError("font not found");
+  if (fontname.empty()) throw StartError("font not found", StartError::Cause::font);
   consoleLine(fontname + ": loading font");
   view.font = TTF_OpenFont(fontname.c_str(), kFontSize);
-  if (!view.font) throw StartError(fontname + ": load failed");
+  if (!view.font) throw StartError(fontname + ": load failed", StartError::Cause::font);
   if (!coversJapanese(view.font)) {
     consoleLine(noJapaneseLine(fontname));
     view.notice = noJapaneseNotice();  // for a user who has no console

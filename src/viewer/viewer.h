@@ -73,7 +73,15 @@ struct ViewerHooks {
 // with exit code 1.
 class StartError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What the user can do about it differs: install a font, or see to the
+  // display.
+  enum class Cause { display, font };
+  explicit StartError(const std::string& text, Cause cause = Cause::display)
+      : std::runtime_error(text), cause_(cause) {}
+  Cause cause() const { return cause_; }
+
+ private:
+  Cause cause_;
 };
 
 // The whole program on the display thread: start-up, frame loop, shutdown,
