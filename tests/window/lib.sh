@@ -91,6 +91,7 @@ xvfb_start() {
 
 service_start() {  # SERVICE SAMPLES [ARG...]
   local service=$1 samples=$2
+  rm -f "$WORK/service.port"  # a service started before left its port there
   shift 2
   "$service" "$@" 0 127.0.0.1 "$samples" >"$WORK/service.port" 2>"$WORK/service.log" &
   SERVICE_PID=$!

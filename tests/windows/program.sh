@@ -15,6 +15,9 @@
 #     within 1.5 s, printing nothing for it, while a name lookup never answers
 #     (HANG_SO, preloaded into wine: a getaddrinfo that holds names ending in
 #     .hang.invalid);
+#   - without --save-dir, s saves into the user's Pictures\orvane;
+#   - "Case Test", "CASE TEST", "Case Test" saved: two files, each with its
+#     own picture's bytes; a save whose whole path passes 260 characters;
 #   - a bad option: its text on standard error and exit code 2; no font:
 #     "font not found" and exit code 1; each with a message box as well when
 #     the output goes nowhere a reader sees (/dev/null), none when it goes to
@@ -26,6 +29,7 @@
 #   showing the first picture.
 source "$(dirname "$0")/../window/lib.sh"
 work_init "$1"
+# shellcheck disable=SC2034  # WM_DELETE: lib.sh's close_window reads it
 WM_DELETE=$2 service=$3 samples=$4 hang_so=$5 version=$6 keep=${7:-}
 [[ -n ${DISPLAY:-} && -n ${WINEPREFIX:-} ]] || fail "DISPLAY and WINEPREFIX must be set"
 
@@ -188,9 +192,18 @@ send_keys f
 wait_for 5 size_is "$windowed" || fail "back from full screen: window of $(window_size)"
 quit_timed "after the slideshow" 1500
 
-# The close button.
+# Without --save-dir: s saves into the user's Pictures\orvane, made for it
+# (the prefix's Pictures folder as the system names it); then the close button.
+pictures=$(find "$WINEPREFIX/drive_c/users" -maxdepth 2 -name Pictures | grep -v /Public/ | head -n1)
+[[ -n $pictures ]] || fail "no Pictures folder in the prefix"
+[[ ! -e $pictures/orvane ]] || fail "$pictures/orvane is there already"
 orvane_start
 window_up
+wait_for 10 picture_shown || fail "the first picture is not shown"
+saved=$pictures/orvane/$(awk -F'\t' -v p="$first" '$1 == p { print $2 }' "$samples/titles.tsv").gif
+wait_for 5 saved_it || fail "s saved nothing into Pictures\\orvane: $(ls -A "$pictures/orvane" 2>&1)"
+cmp -s "$saved" "$samples$first" || fail "saved bytes differ from $first"
+rm -rf "${pictures:?}/orvane"
 close_window
 wait_exit
 expect_eq 0 "$EXIT_CODE" "exit code after the close button"
@@ -207,6 +220,7 @@ quit_timed "the service refused" 1500
 # A name lookup that never answers: q still ends the program at once.
 (cd "$WORK" && exec env LD_PRELOAD="$hang_so" HANG_LOOKUP_BEGUN="$WORK/lookup-begun" "$ORVANE" \
   --service never.hang.invalid >"$WORK/out.log" 2>"$WORK/err.log") &
+# shellcheck disable=SC2034  # lib.sh's quit_timed reads it
 ORVANE_PID=$!
 window_up
 wait_for 10 test -e "$WORK/lookup-begun" || fail "no name lookup began"
@@ -216,4 +230,43 @@ quit_timed "a name lookup that never answers" 1500
 if tr -d '\r' <"$WORK/out.log" | grep -q '^Unable'; then
   fail "a line for the lookup that quitting cut short"
 fi
+# Titles that differ in letter case alone, saved on a file system that folds
+# it: "Case Test", "CASE TEST", "Case Test" again (a service of its own that
+# lists three sample pictures under those titles). Two files: the first
+# title's replaced by its second picture, the other title's under its tagged
+# name; each with the bytes of its picture. n moves on to the next picture.
+mkdir -p "$WORK/case"
+ln -s "$samples/images" "$WORK/case/images"
+mapfile -t pics < <(cut -f1 "$samples/titles.tsv" | head -n3)
+printf '%s\tCase Test\n%s\tCASE TEST\n%s\tCase Test\n' "${pics[@]}" >"$WORK/case/titles.tsv"
+service_start "$service" "$WORK/case"
+casedir=$WORK/case-save
+orvane_start -- --save-dir "Z:${casedir//\//\\}"
+window_up
+holds() { cmp -s "$casedir/$1" "$samples$2"; }
+save_until() { send_keys s; holds "$@"; }  # FILE PICTURE: s until FILE holds PICTURE
+wait_for 10 save_until "Case Test.gif" "${pics[0]}" || fail "no Case Test.gif with ${pics[0]}"
+send_keys n
+wait_for 10 save_until "CASE TEST_9ec4a817.gif" "${pics[1]}" ||
+  fail "CASE TEST did not get a file of its own: $(ls -A "$casedir")"
+send_keys n
+wait_for 10 save_until "Case Test.gif" "${pics[2]}" || fail "Case Test.gif does not hold ${pics[2]}"
+holds "CASE TEST_9ec4a817.gif" "${pics[1]}" || fail "CASE TEST's file was replaced"
+expect_eq "CASE TEST_9ec4a817.gif|Case Test.gif" "$(ls -A "$casedir" | LC_ALL=C sort | paste -sd'|')" \
+  "files after Case Test, CASE TEST, Case Test"
+quit_timed "after the letter-case saves" 1500
+
+# A title long enough that the save's whole path passes 260 characters.
+long=$(printf 'L%.0s' $(seq 230))
+printf '%s\t%s\n' "${pics[0]}" "$long" >"$WORK/case/titles.tsv"
+kill "$SERVICE_PID"
+wait "$SERVICE_PID" 2>/dev/null || true
+service_start "$service" "$WORK/case"
+orvane_start -- --save-dir "Z:${casedir//\//\\}"
+window_up
+path="Z:${casedir//\//\\}\\$long.gif"
+((${#path} > 260)) || fail "the path is only ${#path} characters long"
+wait_for 10 save_until "$long.gif" "${pics[0]}" || fail "no file of ${#path} characters' path"
+echo "saved under a path of ${#path} characters"
+quit_timed "after the long save" 1500
 echo "all Windows program checks passed"
