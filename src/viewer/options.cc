@@ -181,7 +181,8 @@ std::string usageText() {
          "  -f, --fullscreen           start in full screen\n"
          "  -i, --interval SECONDS     seconds between pictures at start, 5 or more (10)\n"
          "  -s, --save-dir DIR         folder for saved pictures, made if missing\n"
-         "                             (save in the working folder, which must exist)\n"
+         "                             (save in the working folder, which must exist;\n"
+         "                             on Windows Pictures\\orvane)\n"
          "      --service HOST[:PORT]  the picture service; port 80 if left out\n"
          "                             (" +
          std::string(serviceHost) + ":" + std::to_string(servicePort) +

@@ -24,7 +24,8 @@ struct Options {
   int interval = 10;        // seconds between pictures at start
   // The folder the s key saves into. Made (with its parents) when a picture is
   // saved into it and it is missing, when --save-dir named it; the default
-  // save/ in the working folder is never made.
+  // save/ in the working folder is never made. On Windows, main puts the
+  // user's Pictures\orvane here when no --save-dir is given, to be made.
   std::string saveDir = "save";
   bool makeSaveDir = false;
   std::string host = serviceHost;  // the picture service

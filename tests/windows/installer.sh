@@ -170,7 +170,8 @@ same_as_before
 if [[ -n $shots ]]; then
   mkdir -p "$shots"
   (exec "$wine" "$setup" >"$WORK/setup.log" 2>&1) &
-  ORVANE_PID=$!  # lib.sh's cleanup ends it should a check fail
+  # shellcheck disable=SC2034  # lib.sh's wait_exit and cleanup read it
+  ORVANE_PID=$!
   # The caption ends in a blank.
   setup_window() { WID=$(xdotool search --onlyvisible --name "^orvane $version Setup *$" 2>/dev/null | head -n1) && [[ -n $WID ]]; }
   wait_for 20 setup_window || fail "no installer window"
