@@ -65,6 +65,13 @@ void watchWindow();
 // driver (SDL's dummy driver, Windows), where there is none to wait on.
 int displayDescriptor();
 
+// Whether every event of SDL's video comes from the display thread's window
+// messages, which SDL_PumpEvents takes all, so that a wait for the next
+// message (WakeUp::waitWithMessages) is a wait for the next event: Windows
+// under SDL's windib driver. Not under directx (its keys come through
+// DirectInput) nor anywhere else.
+bool displayMessages();
+
 // Whether the window was destroyed from outside. Any thread.
 bool windowGone();
 

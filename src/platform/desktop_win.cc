@@ -1,8 +1,12 @@
 // The desktop on Windows (desktop.h): SDL 1.2's own drivers (windib, directx)
 // have no terminal fallback to keep away from, the window's icon comes from
 // the program's resources, and nothing destroys the window from outside
-// without a WM_CLOSE first (SDL_QUIT).
+// without a WM_CLOSE first (SDL_QUIT). windib turns window messages alone
+// into events: the frame loop sleeps until the next one.
+#include <SDL.h>
 #include <windows.h>
+
+#include <cstring>
 
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -18,6 +22,11 @@ std::string videoStartFailure(const std::string& why) { return "cannot start SDL
 void watchWindow() {}
 
 int displayDescriptor() { return -1; }
+
+bool displayMessages() {
+  char name[16];
+  return SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "windib") == 0;
+}
 
 bool windowGone() { return false; }
 

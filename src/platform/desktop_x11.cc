@@ -202,6 +202,8 @@ int displayDescriptor() {
   return x11Window(w) ? ConnectionNumber(w.dpy) : -1;
 }
 
+bool displayMessages() { return false; }
+
 void watchWindow() {
   // SDL keeps its windows for the whole run, full-screen switches included;
   // a window destroyed from outside ends the loop as the close button does.

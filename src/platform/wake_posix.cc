@@ -1,5 +1,9 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/wake.h"
 
@@ -32,6 +36,17 @@ void WakeUp::drain() {
   char buf[64];
   while (::read(static_cast<int>(ends_[0]), buf, sizeof buf) > 0) {
   }
+}
+
+WakeUp::End WakeUp::waitWithMessages(std::uint32_t ms) {
+  if (!ok()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return End::kTimeout;
+  }
+  pollfd p = {static_cast<int>(ends_[0]), POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(ms)) <= 0) return End::kTimeout;
+  drain();
+  return End::kWake;
 }
 
 }  // namespace orvane

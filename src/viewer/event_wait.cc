@@ -7,7 +7,8 @@
 
 namespace orvane {
 
-EventWait::EventWait() : display_(displayDescriptor()) {}
+EventWait::EventWait()
+    : display_(displayDescriptor()), messages_(display_ < 0 && displayMessages()) {}
 
 EventWait::~EventWait() = default;
 
@@ -19,11 +20,13 @@ bool EventWait::wait(uint32_t ms, int also) {
     return false;
   }
   // Events Xlib has read already (SDL_Flip's round trip reads them too) no
-  // longer make the connection readable: SDL takes them into its queue here,
-  // and a queue that holds one means no sleep.
+  // longer make the connection readable, nor do messages the thread has seen
+  // end a wait for new ones: SDL takes them into its queue here, and a queue
+  // that holds one means no sleep.
   SDL_PumpEvents();
   SDL_Event queued;
   if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return false;
+  if (messages_) return wake_.waitWithMessages(ms) == WakeUp::End::kWake;
   // The display's descriptor is no socket of ours, but waitFor takes any
   // descriptor where there is one (POSIX).
   Watch fds[3] = {

@@ -1,11 +1,12 @@
 // The frame loop's wait between frames that ends as soon as there is
-// something to do: an event from the X server (keys, the close button, an
+// something to do: an event from the desktop (keys, the close button, an
 // uncovered window, the clipboard's requests) or wake() from another thread
 // (the fetcher made a picture current). Under X11 it sleeps on the display
-// connection and a wake-up (platform/wake.h) together. With another video
-// driver (SDL's dummy driver, Windows) there is no connection to wait on, and
-// blocks() is false: the loop then waits in short slices and looks for events
-// after each.
+// connection and a wake-up (platform/wake.h) together; on Windows (SDL's
+// windib driver) on the thread's window messages and the wake-up. With
+// another video driver (SDL's dummy driver, directx) there is nothing to wait
+// on, and blocks() is false: the loop then waits in short slices and looks
+// for events after each.
 #ifndef ORVANE_VIEWER_EVENT_WAIT_H_
 #define ORVANE_VIEWER_EVENT_WAIT_H_
 
@@ -17,8 +18,9 @@ namespace orvane {
 
 class EventWait {
  public:
-  // Finds the X display connection of SDL's video (started before:
-  // platform/desktop.h's displayDescriptor); makes the wake-up.
+  // Finds what SDL's video (started before) can be waited on: the X display
+  // connection or the window messages (platform/desktop.h); makes the
+  // wake-up.
   EventWait();
   ~EventWait();
   EventWait(const EventWait&) = delete;
@@ -28,17 +30,18 @@ class EventWait {
   // (platform/signals.h).
   WakeUp* wakeUp() { return wake_.ok() ? &wake_ : nullptr; }
   // Whether wait() sleeps until there is something to do.
-  bool blocks() const { return display_ >= 0 && wake_.ok(); }
+  bool blocks() const { return (display_ >= 0 || messages_) && wake_.ok(); }
   // Ends the wait under way, or the next one. Thread-safe; never blocks.
   void wake();
   // Sleeps up to `ms` milliseconds, less when an event is waiting or comes,
-  // `also` (a descriptor; -1: none) has input, or wake() is called (then at
-  // once). Takes SDL's events into its queue first. Returns whether wake()
-  // ended it. Where !blocks(), sleeps the `ms`. Display thread.
+  // `also` (a descriptor, X11 alone; -1: none) has input, or wake() is called
+  // (then at once). Takes SDL's events into its queue first. Returns whether
+  // wake() ended it. Where !blocks(), sleeps the `ms`. Display thread.
   bool wait(uint32_t ms, int also = -1);
 
  private:
-  int display_ = -1;  // the X connection's descriptor
+  int display_ = -1;       // the X connection's descriptor
+  bool messages_ = false;  // SDL's events come from window messages alone
   WakeUp wake_;
 };
 
