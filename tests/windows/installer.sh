@@ -19,8 +19,9 @@
 #     over today's files): one entry in Apps & features, one Start-menu
 #     entry;
 #   - with SHOTS given: the installer's pages, clicked through with Return,
-#     as pictures SHOTS/installer-N-PAGE.png ("Run orvane" cleared on the
-#     last one: the program would ask the public service).
+#     as pictures SHOTS/installer-N-PAGE.png (the program moved aside while
+#     the last one, with "Run orvane", is up: it would ask the public
+#     service).
 # Usage: installer.sh SETUP_EXE VERSION WINE64 STAGE [SHOTS]
 #   STAGE: the folder of the files the installer holds (for the 0.2.0 one).
 source "$(dirname "$0")/../window/lib.sh"
@@ -181,15 +182,16 @@ if [[ -n $shots ]]; then
     n=$((n + 1))
     import -window "$WID" "$shots/installer-$n-$page.png"
     # "Run orvane", checked, would start the program against the public
-    # service it is made for: a click on its box (wine's frame included)
-    # clears it first.
-    [[ $page != finish ]] || xdotool mousemove --window "$WID" 222 172 click 1
+    # service it is made for. Where the box sits differs between wine's
+    # versions, so no click clears it: the program is moved aside until
+    # the installer has ended, and the run it asks for finds nothing to start.
+    [[ $page != finish ]] || mv "$all/orvane.exe" "$WORK/orvane.exe"
     send_keys Return
   done
   wait_exit
   expect_eq 0 "$EXIT_CODE" "the installer's exit code"
-  sleep 2
-  ! find_window || fail "orvane started with Run orvane cleared"
+  ! find_window || fail "a window named orvane after the installer ended"
+  mv "$WORK/orvane.exe" "$all/orvane.exe"
   uninstall HKLM "$all"
   gone HKLM
   same_as_before
