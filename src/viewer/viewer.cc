@@ -9,6 +9,7 @@
 // with the window gone.
 #include "viewer/viewer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -30,6 +31,7 @@
 #include "viewer/saver.h"
 #include "viewer/sdl_clock.h"
 #include "viewer/start_seam.h"
+#include "viewer/video_mode_seam.h"
 
 namespace orvane {
 
@@ -62,9 +64,65 @@ void startSdl(int (*ttfInit)()) {
   }
 }
 
+namespace {
+
+VideoModeCall videoModeCall = SDL_SetVideoMode;
+
+// Lets go of the area over the centre of a full screen, if there is one.
+void releaseCentre(View& s) {
+  if (s.dpy && s.dpy != s.screen) SDL_FreeSurface(s.dpy);
+  s.dpy = nullptr;
+}
+
+// (Re)opens the display as s.full asks and points s.dpy at its 800 x 600
+// area. Full screen takes the desktop's size, so the monitor keeps its mode,
+// and the frame goes in the middle of the black screen, as sdl12-compat does
+// it; a desktop smaller than the frame, or one of unknown size, gets SDL's
+// 800 x 600 full screen.
+bool setMode(View& s) {
+  releaseCentre(s);
+  int w = View::kWidth, h = View::kHeight;
+  if (s.full && s.desktopW >= w && s.desktopH >= h) {
+    w = s.desktopW;
+    h = s.desktopH;
+  }
+  s.screen = videoModeCall(w, h, View::kDepth, videoFlags(s.full));
+  if (!s.screen) return false;
+  // The pointer has nothing to point at over a full-screen picture.
+  SDL_ShowCursor(s.full ? SDL_DISABLE : SDL_ENABLE);
+  if (s.screen->w == View::kWidth && s.screen->h == View::kHeight) {
+    s.dpy = s.screen;
+    return true;
+  }
+  SDL_FillRect(s.screen, nullptr, SDL_MapRGB(s.screen->format, 0, 0, 0));
+  const SDL_PixelFormat* f = s.screen->format;
+  const int x = std::max(0, (s.screen->w - View::kWidth) / 2);
+  const int y = std::max(0, (s.screen->h - View::kHeight) / 2);
+  // A surface over the screen's own pixels (a software surface on every
+  // driver SDL 1.2 uses for a window; sdl12-compat's too).
+  s.dpy = SDL_CreateRGBSurfaceFrom(
+      static_cast<Uint8*>(s.screen->pixels) + y * s.screen->pitch + x * f->BytesPerPixel,
+      std::min<int>(View::kWidth, s.screen->w), std::min<int>(View::kHeight, s.screen->h),
+      f->BitsPerPixel, s.screen->pitch, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (!s.dpy) {
+    s.screen = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void useVideoMode(VideoModeCall call) { videoModeCall = call ? call : SDL_SetVideoMode; }
+
 void openWindow(View& s) {
-  s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full));
-  if (!s.dpy) throw StartError(sdlError("cannot open a window"));
+  // Before the first mode is set, SDL tells the desktop's own (0 where the
+  // driver cannot).
+  if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
+    s.desktopW = info->current_w;
+    s.desktopH = info->current_h;
+  }
+  if (!setMode(s)) throw StartError(sdlError("cannot open a window"));
   SDL_Surface* tmp = SDL_CreateRGBSurface(0, View::kWidth, View::kHeight, View::kDepth, 0, 0, 0, 0);
   if (!tmp) throw StartError(sdlError("cannot make the back buffer"));
   s.scr = SDL_DisplayFormat(tmp);
@@ -78,15 +136,21 @@ void openWindow(View& s) {
   SDL_WM_SetCaption("orvane", nullptr);
 }
 
+void closeWindow(View& s) {
+  releaseCentre(s);
+  SDL_FreeSurface(s.scr);
+  SDL_FreeSurface(s.pic);
+  s.scr = s.pic = nullptr;
+  s.screen = nullptr;
+}
+
 void toggleFullScreen(View& s, const Console& console) {
   std::lock_guard<std::mutex> lock(videoModeMutex());  // the fetcher makes and frees surfaces
   s.full = !s.full;
-  if ((s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full))))
-    return;
+  if (setMode(s)) return;
   console(sdlError(s.full ? "cannot switch to full screen" : "cannot switch to a window"));
   s.full = !s.full;
-  if (!(s.dpy = s.setVideoMode(View::kWidth, View::kHeight, View::kDepth, videoFlags(s.full))))
-    throw std::runtime_error(sdlError("cannot restore the display"));
+  if (!setMode(s)) throw std::runtime_error(sdlError("cannot restore the display"));
 }
 
 SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic) {
@@ -200,7 +264,7 @@ void runFrame(Frame& f, const ViewerHooks& hooks) {
     const bool draw = blends > 0 || f.pacer.asked() || o != f.shown;
     if (draw) {
       drawGuarded(f, blends, o);
-      SDL_Flip(f.view.dpy);
+      SDL_Flip(f.view.screen);
       f.shown = o;
     }
     // "PAUSE", "ERROR" (with its reason) and the notice alone change only
@@ -232,8 +296,7 @@ struct SdlLifetime {
   ~SdlLifetime() {
     if (view.font) TTF_CloseFont(view.font);
     if (view.small) TTF_CloseFont(view.small);
-    SDL_FreeSurface(view.scr);
-    SDL_FreeSurface(view.pic);
+    closeWindow(view);
     TTF_Quit();
     SDL_Quit();
   }

@@ -36,7 +36,13 @@ struct Image;
 struct View {
   static constexpr int kWidth = 800, kHeight = 600, kDepth = 32;
 
-  SDL_Surface* dpy = nullptr;  // the display surface; replaced by every full-screen toggle
+  // The display surface as SDL gives it, presented with SDL_Flip; replaced by
+  // every full-screen toggle. In full screen it has the desktop's size.
+  SDL_Surface* screen = nullptr;
+  // The 800 x 600 area of `screen` that frames are drawn into: `screen`
+  // itself in a window; in full screen a surface over its centre, owned,
+  // sharing its pixels. Replaced with `screen`.
+  SDL_Surface* dpy = nullptr;
   SDL_Surface* scr = nullptr;  // back buffer: display format, alpha 30; owned, lives to the end
   // The picture as the fade has it, nothing drawn over it: display format,
   // no alpha; owned, lives to the end.
@@ -48,8 +54,7 @@ struct View {
   // while no reason is shown: a font without Japanese says how to get one.
   std::string notice;
   bool full = false;
-  // The call that (re)opens the window; a test puts a failing one here.
-  SDL_Surface* (*setVideoMode)(int w, int h, int bpp, Uint32 flags) = SDL_SetVideoMode;
+  int desktopW = 0, desktopH = 0;  // the desktop's size before the window opened; 0: unknown
 };
 
 // Extension points of the loop for platform modules (the X11 clipboard).
@@ -101,12 +106,17 @@ int runViewer(const Options& opts = {}, const ViewerHooks& hooks = {});
 // shut down again. The caller shuts both down at the end.
 void startSdl();
 
-// Opens the 800 x 600 x 32 window (full screen when s.full is set), makes the
-// back buffer (black, alpha 30) and the picture surface (black) and sets the
-// caption. Throws StartError "cannot open a window: <SDL's error>" or "cannot
-// make the back buffer: <SDL's error>". Needs SDL video started; the caller
-// frees s.scr and s.pic.
+// Opens the 800 x 600 x 32 window (full screen when s.full is set: the
+// frame in the middle of the desktop-sized screen, the pointer hidden), makes
+// the back buffer (black, alpha 30) and the picture surface (black) and sets
+// the caption. Throws StartError "cannot open a window: <SDL's error>" or
+// "cannot make the back buffer: <SDL's error>". Needs SDL video started;
+// closeWindow frees what it made.
 void openWindow(View& s);
+
+// Frees the back buffer, the picture surface and the full screen's centre
+// area; before SDL_Quit.
+void closeWindow(View& s);
 
 // Switches between window and full view. When SDL cannot make the new
 // mode it prints a line and restores the previous one; when even that fails

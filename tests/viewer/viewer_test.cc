@@ -23,6 +23,7 @@
 #include "viewer/keys.h"
 #include "viewer/render.h"
 #include "viewer/start_seam.h"
+#include "viewer/video_mode_seam.h"
 
 namespace orvane {
 
@@ -82,8 +83,8 @@ class ViewerTest : public testing::Test {
   void TearDown() override {
     if (view.font) TTF_CloseFont(view.font);
     if (view.small) TTF_CloseFont(view.small);
-    SDL_FreeSurface(view.scr);
-    SDL_FreeSurface(view.pic);
+    closeWindow(view);
+    useVideoMode(nullptr);
     TTF_Quit();
     SDL_Quit();
   }
@@ -553,12 +554,16 @@ TEST_F(ViewerTest, FullScreenTwiceGivesTheWindowAgain) {
   Frame f = frame();
   pressKey(f, SDLK_f);
   EXPECT_TRUE(view.full);
+  ASSERT_NE(view.screen, nullptr);
+  EXPECT_TRUE(view.screen->flags & SDL_FULLSCREEN);
   ASSERT_NE(view.dpy, nullptr);
-  EXPECT_TRUE(view.dpy->flags & SDL_FULLSCREEN);
+  EXPECT_EQ(view.dpy->w, 800);
+  EXPECT_EQ(view.dpy->h, 600);
   pressKey(f, SDLK_f);
   EXPECT_FALSE(view.full);
   ASSERT_NE(view.dpy, nullptr);
-  EXPECT_FALSE(view.dpy->flags & SDL_FULLSCREEN);
+  EXPECT_EQ(view.dpy, view.screen);
+  EXPECT_FALSE(view.screen->flags & SDL_FULLSCREEN);
   EXPECT_EQ(view.dpy->w, 800);
   EXPECT_EQ(view.dpy->h, 600);
   EXPECT_TRUE(lines.empty());
@@ -566,6 +571,31 @@ TEST_F(ViewerTest, FullScreenTwiceGivesTheWindowAgain) {
   fill(view.scr, 255, 255, 255);
   for (int i = 0; i < 60; ++i) drawFrame(view, serif, nullptr);
   EXPECT_GT(pixel(view.dpy, 400, 300).r, 240);
+}
+
+// Full screen keeps the desktop's mode: a screen of the desktop's size, the
+// frame in its middle, black around it; the window again after a second f.
+TEST_F(ViewerTest, FullScreenAtTheDesktopsSizeCentresTheFrame) {
+  view.desktopW = 1024;
+  view.desktopH = 768;
+  Frame f = frame();
+  pressKey(f, SDLK_f);
+  ASSERT_NE(view.screen, nullptr);
+  EXPECT_EQ(view.screen->w, 1024);
+  EXPECT_EQ(view.screen->h, 768);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  fill(view.scr, 255, 255, 255);
+  for (int i = 0; i < 60; ++i) drawFrame(view, serif, nullptr);
+  SDL_Flip(view.screen);
+  EXPECT_GT(pixel(view.screen, 112, 84).r, 240);   // the frame's top left corner
+  EXPECT_GT(pixel(view.screen, 911, 683).r, 240);  // and its bottom right
+  EXPECT_EQ(pixel(view.screen, 111, 84).r, 0);     // black beside it
+  EXPECT_EQ(pixel(view.screen, 912, 683).r, 0);
+  EXPECT_EQ(pixel(view.screen, 500, 83).r, 0);  // and above it
+  pressKey(f, SDLK_f);
+  EXPECT_EQ(view.screen->w, 800);
+  EXPECT_EQ(view.dpy, view.screen);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 SDL_Surface* noFullScreen(int w, int h, int bpp, Uint32 flags) {
@@ -582,7 +612,7 @@ SDL_Surface* noVideo(int, int, int, Uint32) {
 }
 
 TEST_F(ViewerTest, FailedFullScreenRestoresTheWindow) {
-  view.setVideoMode = noFullScreen;
+  useVideoMode(noFullScreen);
   Frame f = frame();
   pressKey(f, SDLK_f);
   EXPECT_FALSE(view.full);
@@ -592,7 +622,7 @@ TEST_F(ViewerTest, FailedFullScreenRestoresTheWindow) {
 }
 
 TEST_F(ViewerTest, NoDisplayAtAllIsAnError) {
-  view.setVideoMode = noVideo;
+  useVideoMode(noVideo);
   Frame f = frame();
   try {
     pressKey(f, SDLK_f);
@@ -605,7 +635,7 @@ TEST_F(ViewerTest, NoDisplayAtAllIsAnError) {
 
 TEST_F(ViewerTest, OpeningFailsWithSdlsError) {
   View s;
-  s.setVideoMode = noVideo;
+  useVideoMode(noVideo);
   EXPECT_EQ(errorOf([&] { openWindow(s); }), "cannot open a window: video gone");
 }
 
