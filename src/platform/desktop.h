@@ -29,6 +29,7 @@ struct VideoEnv {
   const char* videoDriver = nullptr;
   const char* display = nullptr;         // DISPLAY
   const char* waylandDisplay = nullptr;  // WAYLAND_DISPLAY
+  const char* runtimeDir = nullptr;      // XDG_RUNTIME_DIR, where its socket is
   int linkedSdl = 0;
 };
 
@@ -36,8 +37,9 @@ struct VideoEnv {
 // is), or `problem`, the reason no window can open. On Linux: the user's
 // SDL_VIDEODRIVER as it is; else x11 with DISPLAY set; else wayland with
 // WAYLAND_DISPLAY set when the SDL loaded draws there (sdl12-compat, 1.2.50
-// on); never SDL's fallback to the terminal or the frame buffer. Elsewhere
-// SDL's own choice (windib, directx).
+// on) and its socket can be found (XDG_RUNTIME_DIR set, or the name a path);
+// never SDL's fallback to the terminal or the frame buffer. Elsewhere SDL's
+// own choice (windib, directx).
 struct VideoChoice {
   std::string driver;
   std::string problem;
@@ -47,7 +49,9 @@ VideoChoice chooseVideoDriver(const VideoEnv& env);
 // Before SDL_Init: chooses as above from the process's environment and puts
 // the choice into SDL_VIDEODRIVER, with the window class and application id
 // "orvane" (so that the desktop matches the window to orvane.desktop) where
-// the user set none. Returns the problem, or empty. Needs no SDL started.
+// the user set none. A Wayland display whose socket is not there is a
+// problem too, found before libwayland would print its own complaint.
+// Returns the problem, or empty. Needs no SDL started.
 std::string prepareVideo();
 
 // The text of SDL_Init's failure under the driver prepareVideo chose:

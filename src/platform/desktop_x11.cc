@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -151,7 +152,12 @@ VideoChoice chooseVideoDriver(const VideoEnv& env) {
   if (set(env.videoDriver)) return {};
   if (set(env.display)) return {"x11", ""};
   if (set(env.waylandDisplay)) {
-    if (env.linkedSdl >= kFirstCompat) return {"wayland", ""};
+    if (env.linkedSdl >= kFirstCompat) {
+      if (env.waylandDisplay[0] != '/' && !set(env.runtimeDir))
+        return {"", std::string("cannot open a window: Wayland display ") + env.waylandDisplay +
+                        ": XDG_RUNTIME_DIR is not set"};
+      return {"wayland", ""};
+    }
     return {"", "cannot open a window: no X display (DISPLAY is not set), and this SDL " +
                     std::to_string(env.linkedSdl / 1000) + "." +
                     std::to_string(env.linkedSdl / 100 % 10) + "." +
@@ -167,10 +173,19 @@ std::string prepareVideo() {
   env.videoDriver = getenv("SDL_VIDEODRIVER");
   env.display = getenv("DISPLAY");
   env.waylandDisplay = getenv("WAYLAND_DISPLAY");
+  env.runtimeDir = getenv("XDG_RUNTIME_DIR");
   env.linkedSdl = SDL_VERSIONNUM(v->major, v->minor, v->patch);
   VideoChoice c = chooseVideoDriver(env);
   if (!c.problem.empty()) return c.problem;
   watchX11Errors();
+  if (c.driver == "wayland") {
+    std::string socket = env.waylandDisplay;
+    if (socket[0] != '/') socket = std::string(env.runtimeDir) + "/" + socket;
+    struct stat st;
+    if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+      return std::string("cannot open a window: Wayland display ") + env.waylandDisplay +
+             ": no compositor at " + socket;
+  }
   if (!c.driver.empty()) {
     setenv("SDL_VIDEODRIVER", c.driver.c_str(), 1);
     chosenDisplay = c.driver == "x11" ? std::string("X display ") + env.display

@@ -31,20 +31,24 @@ TEST(ChooseVideoDriverTest, WindowDriversOnly) {
   struct {
     const char *driver, *display, *wayland;
     int sdl;
+    const char* runtimeDir;
     std::string chosen, problem;
   } cases[] = {
-      {nullptr, nullptr, nullptr, kClassic, "", noX},
-      {"", "", "", kCompat, "", noX},
-      {nullptr, ":0", nullptr, kClassic, "x11", ""},
-      {nullptr, ":0", "wayland-0", kCompat, "x11", ""},
-      {nullptr, nullptr, "wayland-0", kCompat, "wayland", ""},
-      {"", "", "wayland-0", kCompat, "wayland", ""},
-      {nullptr, nullptr, "wayland-0", kClassic, "",
+      {nullptr, nullptr, nullptr, kClassic, "/run/user/1", "", noX},
+      {"", "", "", kCompat, "/run/user/1", "", noX},
+      {nullptr, ":0", nullptr, kClassic, nullptr, "x11", ""},
+      {nullptr, ":0", "wayland-0", kCompat, "/run/user/1", "x11", ""},
+      {nullptr, nullptr, "wayland-0", kCompat, "/run/user/1", "wayland", ""},
+      {nullptr, nullptr, "/run/w/wayland-0", kCompat, nullptr, "wayland", ""},
+      {nullptr, nullptr, "wayland-0", kCompat, nullptr, "",
+       "cannot open a window: Wayland display wayland-0: XDG_RUNTIME_DIR is not set"},
+      {"", "", "wayland-0", kCompat, "/run/user/1", "wayland", ""},
+      {nullptr, nullptr, "wayland-0", kClassic, "/run/user/1", "",
        "cannot open a window: no X display (DISPLAY is not set), and this SDL 1.2.15 cannot draw "
        "on Wayland (sdl12-compat can)"},
-      {"dummy", nullptr, nullptr, kClassic, "", ""},
-      {"fbcon", ":0", nullptr, kClassic, "", ""},
-      {"x11", "", nullptr, kClassic, "", ""},
+      {"dummy", nullptr, nullptr, kClassic, nullptr, "", ""},
+      {"fbcon", ":0", nullptr, kClassic, nullptr, "", ""},
+      {"x11", "", nullptr, kClassic, nullptr, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + (c.driver ? c.driver : "(unset)") +
@@ -55,6 +59,7 @@ TEST(ChooseVideoDriverTest, WindowDriversOnly) {
     env.display = c.display;
     env.waylandDisplay = c.wayland;
     env.linkedSdl = c.sdl;
+    env.runtimeDir = c.runtimeDir;
     VideoChoice v = chooseVideoDriver(env);
     EXPECT_EQ(v.driver, c.chosen);
     EXPECT_EQ(v.problem, c.problem);

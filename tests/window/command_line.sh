@@ -3,16 +3,16 @@
 # without opening a window; a bad option gives its reason (the user's text with
 # its control bytes escaped) and a pointer to --help on standard error and exit
 # code 2; a run with no X display (DISPLAY unset, no SDL_VIDEODRIVER chosen)
-# says so and exits 1.
+# says so and exits 1, and so does one whose display does not answer.
 # Usage: command_line.sh ORVANE VERSION
 source "$(dirname "$0")/lib.sh"
 work_init "$1"
 version=$2
-unset DISPLAY SDL_VIDEODRIVER
+unset DISPLAY SDL_VIDEODRIVER WAYLAND_DISPLAY XDG_RUNTIME_DIR
 
 run() {  # ARG...: the program's output in $WORK/out.log and err.log, its exit code in $EXIT_CODE
   EXIT_CODE=0
-  (cd "$WORK" && exec "$ORVANE" "$@" >"$WORK/out.log" 2>"$WORK/err.log") || EXIT_CODE=$?
+  (cd "$WORK" && exec env ${ORVANE_PRELOAD:+"LD_PRELOAD=$ORVANE_PRELOAD"} "$ORVANE" "$@" >"$WORK/out.log" 2>"$WORK/err.log") || EXIT_CODE=$?
 }
 
 for how in -h --help; do
@@ -54,3 +54,27 @@ run
 expect_eq 1 "$EXIT_CODE" "exit code without a display"
 expect_eq "cannot open a window: no X display (DISPLAY is not set)" "$(cat "$WORK/out.log")" \
   "console without a display"
+expect_eq "" "$(cat "$WORK/err.log")" "standard error without a display"
+
+# Only window drivers: a display that does not answer ends the start within
+# 5 s with one line and nothing drawn on the terminal (classic SDL would fall
+# back to its libcaca and aalib drivers); so does a Wayland display where the
+# SDL loaded cannot draw there (classic SDL), or one that does not answer.
+nowhere=":$((RANDOM % 1000 + 5000))"
+while [[ -e /tmp/.X11-unix/X${nowhere#:} ]]; do nowhere=":$((${nowhere#:} + 1))"; done
+for how in "DISPLAY=$nowhere" "WAYLAND_DISPLAY=orvane-nowhere-$$" \
+  "WAYLAND_DISPLAY=orvane-nowhere-$$ XDG_RUNTIME_DIR=$WORK"; do
+  read -ra assigns <<<"$how"
+  t0=$(now_ms)
+  EXIT_CODE=0
+  (cd "$WORK" && exec env "${assigns[@]}" TERM=xterm ${ORVANE_PRELOAD:+"LD_PRELOAD=$ORVANE_PRELOAD"} \
+    "$ORVANE" --service 127.0.0.1:1 >"$WORK/out.log" 2>"$WORK/err.log") || EXIT_CODE=$?
+  ms=$(($(now_ms) - t0))
+  expect_eq 1 "$EXIT_CODE" "exit code with $how"
+  expect_eq 1 "$(wc -l <"$WORK/out.log")" "console lines with $how: $(cat "$WORK/out.log")"
+  [[ $(cat "$WORK/out.log") == "cannot open a window: "* ]] ||
+    fail "console with $how: $(cat "$WORK/out.log")"
+  expect_eq "" "$(cat "$WORK/err.log")" "standard error with $how"
+  ((ms < 5000)) || fail "the start with $how took $ms ms"
+  echo "$how: $(cat "$WORK/out.log") ($ms ms)"
+done

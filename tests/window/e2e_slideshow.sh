@@ -65,9 +65,11 @@ gap=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%d", (b - a) * 10 }')  # tenths
 echo "second picture requested $gap tenths of a second after the first"
 
 # Picture 2 lies at (270, 220) to (530, 380); its left margin is 22 pixels wide.
-orange="231 111 81"
-wait_for 5 eval '(( $(screenshot "$WORK/next.png"; distance "$(mean_rgb "$WORK/next.png" 273 250 15 30)" "$orange") <= 40 ))' ||
-  fail "the second picture did not fade in"
+orange_shown() {
+  screenshot "$WORK/next.png"
+  (($(distance "$(mean_rgb "$WORK/next.png" 273 250 15 30)" "231 111 81") <= 40))
+}
+wait_for 5 orange_shown || fail "the second picture did not fade in"
 
 send_keys q
 wait_exit

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The program against a service that misbehaves (hostile_service.py): for each
-# scenario its peak memory (VmHWM) stays under 100 MB, it keeps running and
+# scenario its peak memory (VmHWM) grows at most 64 MB over what it holds
+# once its window is up (under sdl12-compat that start alone is about 190 MB
+# with ASan, most of it Mesa's, against 35 MB over classic SDL), it keeps
+# running and
 # shows the good picture after the hostile one, and q ends it within 1.5 s,
 # also in the middle of the hostile part.
 # Usage: hostile.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR SCENARIO
@@ -11,10 +14,10 @@ source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 service=$3 samples=$4 scenario=$5
 
-good=/images/cache/mochi/20240105/k3f9a2.gif  # 480 x 320, background #2a9d8f
+# The good picture: /images/cache/mochi/20240105/k3f9a2.gif, 480 x 320, background #2a9d8f.
 hostile=/images/cache/hostile/x.gif
 teal="42 157 143"
-max_kb=$((100 * 1024))
+max_kb=$((64 * 1024))
 max_quit_ms=1500
 
 # On a port the system picks, which orvane_start passes to the program.
@@ -52,11 +55,11 @@ samples_list=(
 declare -A seen=()
 # One screenshot; notes which of the first N samples it shows; true once all were seen.
 all_shown() {  # N
-  local i path w h r g b
+  local i path w r g b
   shot
   for ((i = 0; i < $1; i++)); do
     [[ -n ${seen[$i]:-} ]] && continue
-    read -r path w h r g b <<<"${samples_list[$i]}"
+    read -r path w _ r g b <<<"${samples_list[$i]}"  # the height is not needed
     if (($(distance "$(mean_rgb "$WORK/shot.png" $(((800 - w) / 2 + 2)) 290 6 20)" "$r $g $b") <= 40)); then
       seen[$i]=1
       echo "$scenario: $path shown"
@@ -71,9 +74,9 @@ unseen() {  # N
 
 check_memory() {
   local kb
-  kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$ORVANE_PID/status")
-  echo "$scenario: peak memory $((kb / 1024)) MB"
-  ((kb < max_kb)) || fail "peak memory $kb kB, over $max_kb kB"
+  kb=$(($(awk '/^VmHWM:/ { print $2 }' "/proc/$ORVANE_PID/status") - start_kb))
+  echo "$scenario: peak memory $((kb / 1024)) MB over the $((start_kb / 1024)) MB at the start"
+  ((kb < max_kb)) || fail "peak memory $kb kB over the start's, more than $max_kb kB"
 }
 
 # q, timed (lib.sh), with the memory checked first.
@@ -86,6 +89,7 @@ quit_timed_checked() {  # WHEN
 run() {  # a fresh program against the running service
   orvane_start
   wait_window
+  start_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$ORVANE_PID/status")
 }
 
 hostile_start

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell library of the window tests: an Xvfb of the test's own, the program
 # started in it, keys through xdotool, the close button through wm_delete,
 # screenshots through imagemagick. Source it, then call win_init (or work_init
@@ -13,12 +14,14 @@
 #   orvane_start [VAR=value...] [-- ARG...]   start the program ($ORVANE_PID) with
 #                               --service 127.0.0.1:$SERVICE_PORT and ARGs, so that it
 #                               never reaches a real service; output in
-#                               $WORK/out.log and $WORK/err.log
-#   wait_window                 wait for the window named "orvane" ($WID; SDL's drawing
-#                               window inside it: $DRAW)
+#                               $WORK/out.log and $WORK/err.log; $ORVANE_PRELOAD, if
+#                               set, is its LD_PRELOAD
+#   wait_window                 wait for the window named "orvane" ($WID) and the window
+#                               SDL draws into ($DRAW: classic SDL's child of it, or
+#                               under SDL2 the named window itself)
 #   send_keys KEY...            focus the window and type xdotool key names (q, Escape, shift+q)
 #   close_window                press the close button (WM_DELETE_WINDOW)
-#   wait_exit [SECONDS]         wait for the program to end; its exit code in $EXIT_CODE
+#   wait_exit                   wait up to 15 s for the program to end; its exit code in $EXIT_CODE
 #   window_size                 prints the window's WIDTHxHEIGHT
 #   shown_in                    prints WIDTHxHEIGHT of the window the picture shows in:
 #                               the orvane window, or SDL's full-screen window
@@ -86,7 +89,8 @@ xvfb_start() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$WORK/display")"
+  DISPLAY=":$(head -n1 "$WORK/display")"
+  export DISPLAY
 }
 
 service_start() {  # SERVICE SAMPLES [ARG...]
@@ -100,7 +104,9 @@ service_start() {  # SERVICE SAMPLES [ARG...]
 }
 
 orvane_start() {  # [VAR=value...] [-- ARG...]
-  local vars=()
+  # ORVANE_PRELOAD: libraries preloaded into the program alone (the runs over
+  # sdl12-compat keep Mesa's driver loaded so that LeakSanitizer names it).
+  local vars=(${ORVANE_PRELOAD:+"LD_PRELOAD=$ORVANE_PRELOAD"})
   while (($#)) && [[ $1 != -- ]]; do vars+=("$1"); shift; done
   (($#)) && shift
   (cd "$WORK" && exec env "${vars[@]}" "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" "$@" \
@@ -119,11 +125,14 @@ wait_window() {
   wait_for 15 find_window || fail "no window named orvane"
   # The window is mapped and the program is in its loop once it shows its font line.
   wait_for 15 grep -q ': loading font$' "$WORK/out.log" || fail "no font line"
+  # Classic SDL draws into a child of the named window; started in full
+  # screen, into the child of its screen-sized window. SDL2 (sdl12-compat)
+  # draws into the named window itself.
   DRAW=$(xwininfo -children -id "$WID" | awk '/child/ { getline; print $1; exit }')
-  if [[ -z $DRAW ]]; then  # started in full screen: the child of SDL's screen-sized window
+  if [[ -z $DRAW ]]; then
     DRAW=$(xwininfo -root -tree | awk '/ 1024x768\+0\+0 / { getline; if (/1 child/) { getline; print $1; exit } }')
   fi
-  [[ -n $DRAW ]] || fail "no drawing window"
+  [[ -n $DRAW ]] || DRAW=$WID
 }
 
 send_keys() {
@@ -135,8 +144,8 @@ send_keys() {
 
 close_window() { "$WM_DELETE" "$WID"; }
 
-wait_exit() {  # [SECONDS]; not in $(...): the program is a child of this shell
-  wait_for "${1:-15}" eval '! running' || fail "the program did not end"
+wait_exit() {  # not in $(...): the program is a child of this shell
+  wait_for 15 eval '! running' || fail "the program did not end"
   EXIT_CODE=0
   wait "$ORVANE_PID" || EXIT_CODE=$?
   ORVANE_PID=""
@@ -165,12 +174,14 @@ window_size() {
   xdotool getwindowgeometry "$WID" | sed -n 's/^ *Geometry: *//p'
 }
 
-# SDL draws into a child of the named window ($DRAW, noted by wait_window); in
-# full screen it moves that child into a screen-sized window of its own.
+# Classic SDL draws into a child of the named window ($DRAW, noted by
+# wait_window); in full screen it moves that child into a screen-sized window
+# of its own. SDL2 draws into the named window and makes it screen-sized.
 shown_in() {
-  local parent
-  parent=$(xwininfo -children -id "$DRAW" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  xwininfo -id "$parent" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+  local shown=$DRAW
+  ((DRAW == WID)) ||
+    shown=$(xwininfo -children -id "$DRAW" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  xwininfo -id "$shown" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
 screenshot() { import -window "$WID" "$1"; }

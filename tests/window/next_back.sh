@@ -15,8 +15,8 @@ service_start "$service" "$samples"
 # pixels in from its corner, where the centred picture puts it.
 shows() {  # PATH
   local f=$samples$1 w h want
-  read -r w h < <(identify -format '%w %h\n' "$f[0]")
-  want=$(convert "$f[0]" -crop 1x1+4+4 +repage -depth 8 txt:- |
+  read -r w h < <(identify -format '%w %h\n' "${f}[0]")
+  want=$(convert "${f}[0]" -crop 1x1+4+4 +repage -depth 8 txt:- |
     awk -v FS='[(),]+' 'NR == 2 { printf "%d %d %d\n", $3, $4, $5 }')
   screenshot "$WORK/shot.png"
   local got
