@@ -306,10 +306,8 @@ struct SdlLifetime {
   View view;
 };
 
-// The font at its two sizes into `view`.
-void openFonts(View& view) {
-  std::string fontname = getFontname();
-  if (fontname.empty()) throw StartError("font not found", StartError::Cause::font);
+// The font `fontname` at its two sizes into `view`.
+void openFonts(View& view, const std::string& fontname) {
   consoleLine(fontname + ": loading font");
   view.font = TTF_OpenFont(fontname.c_str(), kFontSize);
   if (!view.font) throw StartError(fontname + ": load failed", StartError::Cause::font);
@@ -325,6 +323,12 @@ void openFonts(View& view) {
 int runViewer(const Options& opts, const ViewerHooks& hooks) {
   std::string problem = prepareVideo();
   if (!problem.empty()) throw StartError(problem);
+  // Chosen before SDL starts: the listing shuts fontconfig down when it is
+  // done (FcFini), which aborts the program if a library that SDL loads
+  // holds fontconfig's caches by then (on Wayland, libdecor's plugins, which
+  // draw the window's frame through cairo and pango).
+  const std::string fontname = getFontname();
+  if (fontname.empty()) throw StartError("font not found", StartError::Cause::font);
   // Before the window: it is destroyed after the window has closed, and
   // only then waits for a save under way (saver.h).
   Saver saver;
@@ -341,7 +345,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   // The font failures end the program before any fetcher exists.
-  openFonts(view);
+  openFonts(view, fontname);
 
   {
     // Before the fetcher, so that it outlives the fetcher's thread, which wakes it.
