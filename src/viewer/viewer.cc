@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/signals.h"
@@ -327,8 +328,15 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   // done (FcFini), which aborts the program if a library that SDL loads
   // holds fontconfig's caches by then (on Wayland, libdecor's plugins, which
   // draw the window's frame through cairo and pango).
-  const std::string fontname = getFontname();
-  if (fontname.empty()) throw StartError("font not found", StartError::Cause::font);
+  // Its lines wait until the window is open, so that a display that does not
+  // answer still gives one line alone.
+  std::vector<std::string> fontLines;
+  const std::string fontname =
+      getFontname([&fontLines](std::string_view line) { fontLines.emplace_back(line); });
+  if (fontname.empty()) {
+    for (const std::string& line : fontLines) consoleLine(line);
+    throw StartError("font not found", StartError::Cause::font);
+  }
   // Before the window: it is destroyed after the window has closed, and
   // only then waits for a save under way (saver.h).
   Saver saver;
@@ -345,6 +353,7 @@ int runViewer(const Options& opts, const ViewerHooks& hooks) {
   // The slideshow takes no mouse input: pointer motion would only fill SDL's queue.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   // The font failures end the program before any fetcher exists.
+  for (const std::string& line : fontLines) consoleLine(line);
   openFonts(view, fontname);
 
   {

@@ -13,7 +13,7 @@ service=$3 samples=$4 what=$5
 
 export XDG_RUNTIME_DIR=$WORK/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-WAYLAND_DISPLAY=orvane-test
+export WAYLAND_DISPLAY=orvane-test
 weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width=1024 --height=768 \
   --use-pixman --no-config >"$WORK/weston.log" 2>&1 &
 WESTON_PID=$!
