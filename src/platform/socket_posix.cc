@@ -49,27 +49,6 @@ bool interruptedCall(int code) { return code == EINTR; }
 int refusedCode() { return ECONNREFUSED; }
 bool sendFailsWhileConnecting() { return false; }
 
-bool parseIpv4(const std::string& host, std::uint32_t* addr) {
-  in_addr a{};
-  if (inet_pton(AF_INET, host.c_str(), &a) != 1) return false;
-  *addr = a.s_addr;
-  return true;
-}
-
-std::string lookUpIpv4(const std::string& host, std::uint32_t* addr) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-    return "Unable to resolve host '" + host + "'";
-  bool ipv4 = found->ai_family == AF_INET && found->ai_addr != nullptr &&
-              found->ai_addrlen >= sizeof(sockaddr_in);
-  if (ipv4) *addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-  freeaddrinfo(found);
-  return ipv4 ? std::string() : "Address family mismatch";
-}
-
 int connectIpv4(SocketHandle s, std::uint32_t addr, std::uint16_t port) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
