@@ -5,12 +5,15 @@
 //
 // The program learns of it from the window's DestroyNotify event, passed to
 // noteDestroyed() (in full screen SDL draws into another window, so nothing
-// else fails), or from the errors: watchX11Errors() installs an error handler before SDL starts,
-// so that SDL's own (classic SDL's, SDL2's) passes on to it and SDL2 puts it back at SDL_Quit: a
-// BadWindow or BadDrawable error about one of the program's own windows marks them gone and is
-// otherwise ignored, so that the program can end as after its close button, and the requests its
-// shutdown still makes on the dead window (SDL2 destroys it again in SDL_Quit) pass quietly. Every
-// other error goes to Xlib's handler. The handler stays for the rest of the process.
+// else fails), or from the errors: watchX11Errors() installs an error handler
+// before SDL starts, so that SDL's own (classic SDL's, SDL2's) passes on to it
+// and SDL2 puts it back at SDL_Quit. A BadWindow or BadDrawable error about
+// one of the program's own windows marks them gone and is otherwise ignored,
+// so that the program can end as after its close button, and the requests its
+// shutdown still makes on the dead window pass quietly: SDL2 destroys it again
+// in SDL_Quit, and asks it for its parent, then uses the None it was given.
+// Every other error goes to Xlib's handler. The handler stays for the rest of
+// the process.
 #ifndef ORVANE_PLATFORM_X11_WINDOW_H_
 #define ORVANE_PLATFORM_X11_WINDOW_H_
 
