@@ -11,10 +11,13 @@ win_init "$1" "$2"
 service=$3 samples=$4
 service_start "$service" "$samples"
 
-# The reader of standard output goes after two lines.
+# The reader of standard output goes after two lines. The program's exit
+# code is read off the pipeline, which errexit must not end first.
 (
   cd "$WORK"
-  "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" 2>"$WORK/err.log" | head -n 2 >"$WORK/out.log"
+  set +e
+  env ${ORVANE_PRELOAD:+"LD_PRELOAD=$ORVANE_PRELOAD"} "$ORVANE" --service "127.0.0.1:$SERVICE_PORT" \
+    2>"$WORK/err.log" | head -n 2 >"$WORK/out.log"
   echo "${PIPESTATUS[0]}" >"$WORK/pipeline.rc"
 ) &
 pipeline=$!
@@ -29,7 +32,7 @@ send_keys q
 wait_for 5 eval '! running' || fail "the program did not end after q"
 ORVANE_PID=""
 wait "$pipeline" || true
-expect_eq 0 "$(cat "$WORK/pipeline.rc")" "exit code after q with its reader gone"
+expect_eq 0 "$(cat "$WORK/pipeline.rc")" "exit code after q with its reader gone ($(cat "$WORK/err.log"))"
 
 # SIGHUP: the terminal that started it closed.
 orvane_start
