@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The program on Wayland: weston (its X11 back end inside the test's own Xvfb,
-# which gives it a seat) is the compositor, and the program gets
-# WAYLAND_DISPLAY and no DISPLAY. It shows the first picture and quits on q
-# with exit code 0 (show), or c puts the picture page's address on the
-# compositor's clipboard, read back by wl-paste (copy). Keys reach the window
-# once a click has given it the keyboard. Skipped (77) when the SDL 1.2 loaded
-# cannot draw on Wayland (classic SDL 1.2.15: only sdl12-compat can).
+# which gives it a seat; its output a little smaller than the X screen) is
+# the compositor, and the program gets WAYLAND_DISPLAY and no DISPLAY. It
+# shows the first picture and quits on q with exit code 0 (show), or c puts
+# the picture page's address on the compositor's clipboard, read back by
+# wl-paste (copy). Keys reach the window once a click has given it the
+# keyboard. Skipped (77) when the SDL 1.2 loaded cannot draw on Wayland
+# (classic SDL 1.2.15: only sdl12-compat can).
 # Usage: wayland.sh ORVANE WM_DELETE SERVICE SAMPLES_DIR show|copy
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
@@ -14,7 +15,7 @@ service=$3 samples=$4 what=$5
 export XDG_RUNTIME_DIR=$WORK/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export WAYLAND_DISPLAY=orvane-test
-weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width=1024 --height=768 \
+weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width=1000 --height=740 \
   --use-pixman --no-config >"$WORK/weston.log" 2>&1 &
 WESTON_PID=$!
 weston_stop() { kill "$WESTON_PID" 2>/dev/null || true; }
@@ -47,10 +48,14 @@ wait_for 15 first_shown || fail "the first picture did not show ($(teal_pixels) 
 first=$(grep -m1 '^/images/cache/' "$WORK/out.log")
 
 # A click on the program's surface gives it the keyboard (wl-paste's own
-# surface takes it away again). weston's output fills the X screen, and the
-# 800 x 600 surface covers its middle wherever weston puts it.
+# surface takes it away again). weston's X11 back end follows the pointer
+# only once it has entered weston's window: the pointer goes out to the
+# screen's corner beside that window, then to the middle of weston's output,
+# which the 800 x 600 surface covers wherever weston puts it. (Without the
+# entry weston keeps the pointer at its origin, on the launcher at the top
+# left, and the click opens a terminal.)
 press() {  # KEY
-  xdotool mousemove 512 400 click 1
+  xdotool mousemove 1020 764 sleep 0.1 mousemove 500 380 sleep 0.1 click 1
   xdotool key --delay 100 "$1"
 }
 case $what in
