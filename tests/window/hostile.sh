@@ -18,6 +18,11 @@ service=$3 samples=$4 scenario=$5
 hostile=/images/cache/hostile/x.gif
 teal="42 157 143"
 max_kb=$((64 * 1024))
+# ASan holds what is freed in its quarantine (256 MB by default), so that the
+# peak would count every allocation of the run, not what it holds at once
+# (the 5 MB title: 73 MB with gcc 14's ASan, 3 MB without the quarantine or
+# without ASan). 16 MB of it still catch a use of memory freed just before.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
 max_quit_ms=1500
 
 # On a port the system picks, which orvane_start passes to the program.
