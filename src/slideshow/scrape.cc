@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -9,6 +11,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ORVANE_SCRAPE_AVX2 1
 #endif
 
 #include "base/config.h"
@@ -108,25 +114,65 @@ constexpr std::string_view kSrc = "\" src=\"http://";
 constexpr std::string_view kCache = "/images/cache/";
 constexpr std::string_view kGif = ".gif";
 
-bool pathChar(unsigned char c) {
-  return c == '/' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+// [/a-zA-Z0-9], one look-up a byte.
+constexpr std::array<bool, 256> kPathChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = c == '/' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return t;
+}();
+bool pathChar(unsigned char c) { return kPathChars[c]; }
 
 bool literalAt(std::string_view page, std::size_t at, std::string_view lit) {
   return page.size() - at >= lit.size() && page.compare(at, lit.size(), lit) == 0;
 }
 
-// The first kOpen at or after `from`. Sixteen places at a time (SSE2, which
-// every x86-64 has), those holding its first byte and, nine bytes on, its
-// last one: on a list page most '<' open some other tag and never reach the
-// comparison, so the search runs ahead of a memchr pass for '<' alone.
-// Elsewhere, and for the last places, memchr for its first byte.
+// The places from `i` on, `width` at a time, that hold kOpen's first byte
+// and, nine bytes on, its last one, as a mask (bit k: place i + k), checked
+// whole in turn: on a list page most '<' open some other tag and never reach
+// the comparison. Sets `i` to the first place not looked at when kOpen is
+// not found before it.
+#if defined(ORVANE_SCRAPE_AVX2)
+// 64 places a round in two 32-byte halves, where the processor has AVX2
+// (asked once at run time: the build targets plain x86-64).
+__attribute__((target("avx2"))) inline std::uint32_t avx2Mask(const char* at) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + kOpen.size() - 1));
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(kOpen.front())),
+                                            _mm256_cmpeq_epi8(b, _mm256_set1_epi8(kOpen.back())))));
+}
+
+__attribute__((target("avx2"))) std::size_t findOpenAvx2(const char* p, std::size_t& i,
+                                                         std::size_t last) {
+  for (; i + 64 <= last + 1; i += 64) {
+    std::uint64_t both = avx2Mask(p + i) | static_cast<std::uint64_t>(avx2Mask(p + i + 32)) << 32;
+    for (; both != 0; both &= both - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(both));
+      if (std::memcmp(p + at + 1, kOpen.data() + 1, kOpen.size() - 2) == 0) return at;
+    }
+  }
+  return std::string_view::npos;
+}
+#endif
+
+// The first kOpen at or after `from`: 64 places at a time with AVX2, then
+// (or without it) sixteen at a time with SSE2, which every x86-64 has; so
+// the search runs ahead of a memchr pass for '<' alone. Elsewhere, and for
+// the last places, memchr for its first byte.
 std::size_t findOpen(std::string_view page, std::size_t from) {
   const std::size_t n = page.size();
   if (from >= n || n - from < kOpen.size()) return std::string_view::npos;
   const char* const p = page.data();
   const std::size_t last = n - kOpen.size();  // the last place kOpen can begin
   std::size_t i = from;
+#if defined(ORVANE_SCRAPE_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    const std::size_t at = findOpenAvx2(p, i, last);
+    if (at != std::string_view::npos) return at;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(kOpen.front()), lastByte = _mm_set1_epi8(kOpen.back());
   for (; i + 16 <= last + 1; i += 16) {
@@ -167,10 +213,13 @@ bool Scraper::matchAt(std::string_view page, std::size_t at, std::string_view& t
   if (!literalAt(page, i, kSrc)) return false;
   i += kSrc.size();
   if (page.size() - i < host_.size()) return false;
-  for (char h : host_) {
-    const char c = page[i++];
-    if (h == '.' ? c == '\n' : c != h) return false;
-  }
+  // Mostly the host itself, compared whole; else byte by byte, the dots too.
+  if (page.compare(i, host_.size(), host_) != 0)
+    for (std::size_t k = 0; k < host_.size(); ++k) {
+      const char h = host_[k], c = page[i + k];
+      if (h == '.' ? c == '\n' : c != h) return false;
+    }
+  i += host_.size();
   // The port is optional; a path never begins with its colon, so taking it
   // whenever it stands there is what the pattern does.
   if (!port_.empty() && literalAt(page, i, port_)) i += port_.size();
