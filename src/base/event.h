@@ -15,7 +15,10 @@ class Event {
   // Sets the flag and wakes every wait on it, now and later. Thread-safe.
   void set();
 
-  // Whether set() has been called. Thread-safe.
+  // Unsets the flag: later waits block again until the next set(). Thread-safe.
+  void clear();
+
+  // Whether set() has been called since the last clear(). Thread-safe.
   bool isSet() const { return set_.load(); }
 
   // Blocks until the flag is set or `t` has passed on the steady clock,

@@ -76,7 +76,13 @@ Serif::~Serif() {
 }
 
 int Serif::run() {
-  while (!ended.isSet()) clock.waitFor(pass(), ended);
+  while (!ended.isSet()) {
+    // Cleared before the pass, so that a key pressed during it ends the wait
+    // that follows at once; end() sets `ended` before it pokes.
+    poked.clear();
+    if (ended.isSet()) break;
+    clock.waitFor(pass(), poked);
+  }
   return 0;
 }
 
@@ -107,7 +113,20 @@ uint32_t Serif::pass() {
     failed("unknown error", false);
   }
   if (uint32_t left = plan_.waitLeft(clock.ticks())) return left;
-  return kPassDelay;
+  return untilDue();
+}
+
+uint32_t Serif::untilDue() {
+  if (stop) return kIdleWait;
+  {
+    MutexLock lock(curMu);
+    if (!cur) return kPassDelay;  // the first picture, or a pass that found none
+  }
+  const uint32_t since = clock.ticks() - swapped;
+  const uint32_t interval = static_cast<uint32_t>(speed.load());
+  // Due once more than the interval has passed (pass()).
+  if (since >= interval) return kPassDelay;
+  return std::min(interval - since + 1, kIdleWait);
 }
 
 void Serif::failed(const char* what, bool unreadable) {
@@ -211,6 +230,7 @@ void Serif::next() {
     swapped = clock.ticks();
   else
     skip = true;
+  poke();
 }
 
 bool Serif::back() {
@@ -219,15 +239,20 @@ bool Serif::back() {
   if (!shown.back(cur)) return false;
   dropped = shown.takeDropped();
   swapped = clock.ticks();
+  poke();
   return true;
 }
 
 void Serif::end() {
   ended.set();
+  poke();
   h->interrupt();
 }
 
-void Serif::flipStop() { stop = !stop; }
+void Serif::flipStop() {
+  stop = !stop;
+  poke();
+}
 
 void Serif::speedUp() {
   int32_t s = speed - kSpeedStep;
@@ -244,7 +269,10 @@ void Serif::speedDown() {
   postSpeed();
 }
 
-void Serif::postSpeed() { setMsg(std::to_string(speed / 1000) + " Sec/Pic"); }
+void Serif::postSpeed() {
+  poke();
+  setMsg(std::to_string(speed / 1000) + " Sec/Pic");
+}
 
 void Serif::setMsg(std::string m) {
   msg = std::move(m);

@@ -113,7 +113,10 @@ class Serif : public Thread {
   // had stepped back, else by fetch()), and swaps it in even when there is
   // none, dropping the replaced one. A failure's text is handed to the plan,
   // which prints it and decides what comes next. Returns how long to wait
-  // before the next pass: the rest of the failure back-off, else 100 ms.
+  // before the next pass: the rest of the plan's back-off; else, with a
+  // picture shown and the next not due yet, until it is due (paused: for
+  // ever), at most a second, since next(), back(), a pause or a new interval
+  // end the wait at once; else 100 ms.
   // Fetcher thread, or the owner's while the thread is not started.
   uint32_t pass();
 
@@ -166,7 +169,10 @@ class Serif : public Thread {
   virtual void speedDown();
 
   // Sets the interval to `ms` (the command line's), posting nothing. Thread-safe.
-  void setInterval(int32_t ms) { speed = ms; }
+  void setInterval(int32_t ms) {
+    speed = ms;
+    poke();
+  }
 
   // The interval between pictures in ms. Thread-safe.
   int32_t interval() const { return speed; }
@@ -198,6 +204,7 @@ class Serif : public Thread {
   static constexpr int32_t kSpeedStep = 1000;
   static constexpr uint32_t kMsgTime = 500;     // ms a message stays the status
   static constexpr uint32_t kPassDelay = 100;   // ms the loop waits after a pass
+  static constexpr uint32_t kIdleWait = 1000;   // ... at most, with nothing due
   static constexpr uint32_t kDeadline = 60000;  // ms one request may take in all
 
   // The request of an "ask" step: marks it as loading while it runs and
@@ -217,6 +224,9 @@ class Serif : public Thread {
   // Calls the change hook, if any.
   void notifyChange();
   void postSpeed();
+  // How long the loop may sleep after a pass that asked for nothing.
+  uint32_t untilDue();
+  void poke() { poked.set(); }
 
   Clock& clock;
   std::unique_ptr<Http11> h;  // every request goes through it; fetcher only (but see end)
@@ -229,6 +239,7 @@ class Serif : public Thread {
   History shown GUARDED_BY(curMu);     // pictures shown before and stepped back over
   std::function<void()> changeHook;    // set before start()
   Event ended;                         // the end of the thread has been requested
+  Event poked;                         // a key changed what is due (or end()): the loop's wait ends
   std::atomic<uint32_t> loading{0};    // clock time the request under way began; 0: none
   std::atomic<bool> emptyPage{false};  // the plan's empty-page "ERROR"
   std::atomic<bool> failing{false};    // the plan's failure "ERROR": the last request failed

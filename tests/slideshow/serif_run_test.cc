@@ -114,16 +114,17 @@ TEST_F(SerifRun, AfterTheIntervalANullFromSearchKeepsTheOldPictureForBack) {
   std::weak_ptr<Image> first = s.get();
   ASSERT_FALSE(first.expired());
 
-  // Swapped in at 1000; passes at 1100, 1200, ...: the pass at 11000 is not
-  // yet past the interval of 10000 ms, the one at 11100 is.
-  clock.step(100);
-  ASSERT_TRUE(clock.waitForPass(101));
+  // Swapped in at 1000; passes a second apart while the interval runs, at
+  // 2000, ..., 11000, which is not yet past the interval of 10000 ms; the
+  // one 100 ms later, at 11100, is.
+  clock.step(10);
+  ASSERT_TRUE(clock.waitForPass(11));
   EXPECT_EQ(clock.ticks(), 11000u);
   EXPECT_EQ(s.get(), first.lock());
   EXPECT_EQ(svc.server().requests().size(), 2u);
 
   clock.step();
-  ASSERT_TRUE(clock.waitForPass(102));
+  ASSERT_TRUE(clock.waitForPass(12));
   EXPECT_EQ(s.get(), nullptr);
   EXPECT_FALSE(first.expired());  // held by the history, not current
   EXPECT_EQ(svc.targets().back(), "/seriflist/?page=2");
@@ -178,7 +179,7 @@ TEST(SerifWait, EndCutsTheWaitShort) {
     const char* name;
     bool paused;
     uint32_t wait;
-  } cases[] = {{"paused", true, 100}, {"backing off", false, 3600000}};
+  } cases[] = {{"paused", true, 1000}, {"backing off", false, 3600000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RealWaitClock clock;
@@ -195,6 +196,70 @@ TEST(SerifWait, EndCutsTheWaitShort) {
     s.end();
     EXPECT_EQ(s.wait(), 0);
   }
+}
+
+// Ticks of a fake clock whose waits end only when their event is set (10 s
+// at most, so that a broken test fails instead of hanging): the loop goes on
+// only when something ends its wait.
+class PokedClock : public FakeClock {
+ public:
+  using FakeClock::FakeClock;
+
+  bool waitFor(uint32_t ms, Event& wake) override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      ++arrived_;
+      changed_.notify_all();
+    }
+    wake.waitFor(std::chrono::seconds(10));
+    return FakeClock::waitFor(ms, wake);
+  }
+  // Blocks until the loop has begun its n-th wait; false after 10 s.
+  bool waitForWait(uint32_t n) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  uint32_t arrived_ = 0;
+};
+
+// With a picture shown and the next not due, the fetcher sleeps until it is
+// due; each key that changes what is due ends the sleep at once.
+TEST(SerifWait, EveryKeyThatChangesWhatIsDueEndsTheWait) {
+  FakeService svc;
+  svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
+  PokedClock clock{1000};
+  TestSerif s{clock, FakeService::kHost, svc.port()};
+  s.start();
+  ASSERT_TRUE(clock.waitForWait(1));
+  ASSERT_NE(s.get(), nullptr);
+  EXPECT_EQ(s.get()->title, "one");
+  s.next();  // the next picture is asked for on the pass it wakes
+  ASSERT_TRUE(clock.waitForWait(2));
+  ASSERT_NE(s.get(), nullptr);
+  EXPECT_EQ(s.get()->title, "two");
+  const struct {
+    const char* name;
+    void (*key)(TestSerif&);
+  } keys[] = {
+      {"pause", [](TestSerif& t) { t.flipStop(); }},
+      {"resume", [](TestSerif& t) { t.flipStop(); }},
+      {"a shorter interval", [](TestSerif& t) { t.speedUp(); }},
+      {"a longer one", [](TestSerif& t) { t.speedDown(); }},
+      {"back", [](TestSerif& t) { EXPECT_TRUE(t.back()); }},
+  };
+  uint32_t waits = 2;
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    k.key(s);
+    ASSERT_TRUE(clock.waitForWait(++waits));
+  }
+  EXPECT_EQ(s.get()->title, "one");
+  s.end();
+  EXPECT_EQ(s.wait(), 0);
 }
 
 TEST_F(SerifRun, EndDuringAStalledDownloadReturnsPromptly) {

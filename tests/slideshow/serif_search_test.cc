@@ -242,7 +242,7 @@ TEST_F(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
   // A response ends the back-off and the "ERROR"; the next failure starts again at 1 s.
   svc.page(1, {{"one", "/images/cache/1.gif"}, {"two", "/images/cache/2.gif"}});
   svc.set("/images/cache/2.gif", kReset);
-  EXPECT_EQ(s.pass(), 100u);
+  EXPECT_EQ(s.pass(), 1000u);  // the next picture due in 10 s: a second's sleep
   EXPECT_EQ(s.status(), "");
   EXPECT_EQ(s.reason(), "");
   ASSERT_NE(s.get(), nullptr);
@@ -261,7 +261,7 @@ TEST_F(SerifPass, FailuresInARowBackOffFromOneSecondDoublingToThirty) {
 TEST_F(SerifPass, AFailingServicesErrorPageIsWaitedOutAndThePictureAskedAgain) {
   svc.page(1, {{"a", "/images/cache/a.gif"}, {"b", "/images/cache/b.gif"}});
   svc.page(2, {{"z", "/images/cache/z.gif"}});
-  EXPECT_EQ(s.pass(), 100u);
+  EXPECT_EQ(s.pass(), 1000u);  // a picture shown: the next is due in 10 s
   ASSERT_NE(s.get(), nullptr);
   const ImagePtr a = s.get();
   svc.set("/images/cache/b.gif",
@@ -283,7 +283,7 @@ TEST_F(SerifPass, AFailingServicesErrorPageIsWaitedOutAndThePictureAskedAgain) {
   EXPECT_EQ(s.pass(), 1u);  // no request before it is over
   svc.set("/images/cache/b.gif", FakeService::ok(tinyGif()));
   clock.advance(1);
-  EXPECT_EQ(s.pass(), 100u);
+  EXPECT_EQ(s.pass(), 1000u);
   ASSERT_NE(s.get(), nullptr);
   EXPECT_EQ(s.get()->title, "b");
   EXPECT_NE(s.get()->surf, nullptr);
@@ -321,7 +321,7 @@ TEST_F(SerifPass, AListPageUnreadableThreeTimesIsSkippedWithOneLine) {
   clock.advance(4000);
   EXPECT_EQ(s.pass(), 8000u);  // skipped
   clock.advance(8000);
-  EXPECT_EQ(s.pass(), 100u);
+  EXPECT_EQ(s.pass(), 1000u);
   const std::string printed = out.take();
   const std::string unreadable = "/seriflist/?page=1\nmalformed header line: 'broken'\n";
   EXPECT_EQ(printed.substr(0, unreadable.size()), unreadable);
@@ -561,7 +561,7 @@ TEST_F(SerifPass, EmptyPictureBodiesBackOff) {
   clock.advance(1000);
   EXPECT_EQ(s.pass(), 2000u);
   clock.advance(2000);
-  EXPECT_EQ(s.pass(), 100u);
+  EXPECT_EQ(s.pass(), 1000u);
   ASSERT_NE(s.get(), nullptr);
   EXPECT_EQ(s.get()->title, "g");
   EXPECT_EQ(s.status(), "");
@@ -667,7 +667,7 @@ TEST(SerifWrap, TheIntervalIsCountedAcrossTheWrap) {
     ConsoleLines out;
     TestSerif s(clock, FakeService::kHost, svc.port(), out.console());
     s.setInterval(c.speed);
-    EXPECT_EQ(s.pass(), 100u);
+    EXPECT_EQ(s.pass(), 1000u);  // the first picture: the next due after the interval
     const ImagePtr first = s.get();
     ASSERT_NE(first, nullptr);
     uint32_t waited = 0;

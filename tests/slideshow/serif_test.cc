@@ -155,12 +155,12 @@ TEST(SerifCommands, FlipStopAndEnd) {
 TEST(SerifThread, LoopEndsAfterEndAndWaitsThroughTheClock) {
   FakeClock clock;
   TestSerif s(clock);
-  s.flipStop();  // paused: the loop passes without fetching from the build's host
+  s.flipStop();  // paused: the loop passes a second apart without fetching
   s.start();
   while (clock.waits() < 3) std::this_thread::yield();
   s.end();
   EXPECT_EQ(s.wait(), 0);
-  EXPECT_EQ(clock.ticks(), clock.waits() * 100);
+  EXPECT_EQ(clock.ticks(), clock.waits() * 1000);
 }
 
 // The fetcher lets go of a picture once it has left the history; a frame
