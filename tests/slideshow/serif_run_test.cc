@@ -59,10 +59,12 @@ class SteppedClock : public FakeClock {
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= n; });
   }
 
- private:
+ protected:
   std::mutex mu_;
   std::condition_variable changed_;
   uint32_t arrived_ = 0;
+
+ private:
   uint32_t permits_ = 0;
   bool open_ = false;
 };
@@ -198,12 +200,12 @@ TEST(SerifWait, EndCutsTheWaitShort) {
   }
 }
 
-// Ticks of a fake clock whose waits end only when their event is set (10 s
-// at most, so that a broken test fails instead of hanging): the loop goes on
-// only when something ends its wait.
-class PokedClock : public FakeClock {
+// A SteppedClock whose waits end only when their event is set (10 s at most,
+// so that a broken test fails instead of hanging): the loop goes on only when
+// something ends its wait.
+class PokedClock : public SteppedClock {
  public:
-  using FakeClock::FakeClock;
+  using SteppedClock::SteppedClock;
 
   bool waitFor(uint32_t ms, Event& wake) override {
     {
@@ -214,16 +216,6 @@ class PokedClock : public FakeClock {
     wake.waitFor(std::chrono::seconds(10));
     return FakeClock::waitFor(ms, wake);
   }
-  // Blocks until the loop has begun its n-th wait; false after 10 s.
-  bool waitForWait(uint32_t n) {
-    std::unique_lock<std::mutex> lock(mu_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= n; });
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable changed_;
-  uint32_t arrived_ = 0;
 };
 
 // With a picture shown and the next not due, the fetcher sleeps until it is
@@ -234,11 +226,11 @@ TEST(SerifWait, EveryKeyThatChangesWhatIsDueEndsTheWait) {
   PokedClock clock{1000};
   TestSerif s{clock, FakeService::kHost, svc.port()};
   s.start();
-  ASSERT_TRUE(clock.waitForWait(1));
+  ASSERT_TRUE(clock.waitForPass(1));
   ASSERT_NE(s.get(), nullptr);
   EXPECT_EQ(s.get()->title, "one");
   s.next();  // the next picture is asked for on the pass it wakes
-  ASSERT_TRUE(clock.waitForWait(2));
+  ASSERT_TRUE(clock.waitForPass(2));
   ASSERT_NE(s.get(), nullptr);
   EXPECT_EQ(s.get()->title, "two");
   const struct {
@@ -255,7 +247,7 @@ TEST(SerifWait, EveryKeyThatChangesWhatIsDueEndsTheWait) {
   for (const auto& k : keys) {
     SCOPED_TRACE(k.name);
     k.key(s);
-    ASSERT_TRUE(clock.waitForWait(++waits));
+    ASSERT_TRUE(clock.waitForPass(++waits));
   }
   EXPECT_EQ(s.get()->title, "one");
   s.end();
