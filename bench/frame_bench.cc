@@ -1,5 +1,7 @@
-// One frame's drawing (fill, picture blit, title, blend, status) on an
-// 800 x 600 back buffer with SDL's dummy video driver, against copying three
+// One frame's drawing on an 800 x 600 back buffer with SDL's dummy video
+// driver, as the frames of a fade draw it (the target, black with the picture
+// centred, is made at a picture's first frame; then each frame a blend step,
+// the copy to the display, title and status), against copying three
 // frames' bytes with memcpy in the same run: from and to the same buffers each
 // time (hot: they stay in the caches, as the frame's own surfaces do) and
 // from and to a different set each time, out of sets larger than the

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -10,7 +11,8 @@
 namespace orvane {
 
 ImagePtr makeImage(std::string title, std::string path) {
-  auto* im = new Image{std::move(title), std::move(path), nullptr, {}};
+  static std::atomic<std::uint64_t> made{0};
+  auto* im = new Image{std::move(title), std::move(path), nullptr, {}, ++made};
   return ImagePtr(im, [](Image* p) {
     if (p->surf) {
       std::lock_guard<std::mutex> lock(videoModeMutex());

@@ -15,6 +15,7 @@
 #ifndef ORVANE_SLIDESHOW_IMAGE_H_
 #define ORVANE_SLIDESHOW_IMAGE_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ struct Image {
   std::string path;             // server path of the GIF
   SDL_Surface* surf = nullptr;  // the decoded picture; null until decoded or when decoding failed
   Body gif;                     // the GIF file as downloaded
+  std::uint64_t serial = 0;     // this picture's own number, from makeImage (never 0)
 };
 
 using ImagePtr = std::shared_ptr<Image>;

@@ -127,6 +127,7 @@ void openWindow(View& s) {
   SDL_Surface* tmp = SDL_CreateRGBSurface(0, View::kWidth, View::kHeight, View::kDepth, 0, 0, 0, 0);
   if (!tmp) throw StartError(sdlError("cannot make the back buffer"));
   s.scr = SDL_DisplayFormat(tmp);
+  s.composed = 0;
   SDL_FreeSurface(tmp);
   if (!s.scr) throw StartError(sdlError("cannot make the back buffer"));
   SDL_SetAlpha(s.scr, SDL_SRCALPHA | SDL_RLEACCEL, kBlendAlpha);
@@ -163,12 +164,15 @@ SDL_Rect placePicture(const SDL_Surface* scr, const SDL_Surface* pic) {
 }
 
 void drawFrame(View& s, const Image* im, int blends, const Overlay& o) {
-  if (blends > 0 && im) SDL_FillRect(s.scr, nullptr, SDL_MapRGB(s.scr->format, 0, 0, 0));
   if (im && !im->surf)
     throw std::runtime_error(im->path + ": picture not decoded, nothing to draw");
-  if (blends > 0 && im) {
+  // The fade's target is the same for every step of one picture (a decoded
+  // picture does not change): made once, when its first step is drawn.
+  if (blends > 0 && im && s.composed != im->serial) {
+    SDL_FillRect(s.scr, nullptr, SDL_MapRGB(s.scr->format, 0, 0, 0));
     SDL_Rect dr = placePicture(s.scr, im->surf);
     SDL_BlitSurface(im->surf, nullptr, s.scr, &dr);
+    s.composed = im->serial;
   }
   for (int i = 0; i < blends; ++i) blendOnto(s.scr, s.pic);
   SDL_BlitSurface(s.pic, nullptr, s.dpy, nullptr);

@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,9 @@ struct View {
   // sharing its pixels. Replaced with `screen`.
   SDL_Surface* dpy = nullptr;
   SDL_Surface* scr = nullptr;  // back buffer: display format, alpha 30; owned, lives to the end
+  // The serial of the picture `scr` holds, black round it, as every blend
+  // step of that picture wants it; 0: none.
+  std::uint64_t composed = 0;
   // The picture as the fade has it, nothing drawn over it: display format,
   // no alpha; owned, lives to the end.
   SDL_Surface* pic = nullptr;

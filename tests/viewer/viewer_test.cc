@@ -165,6 +165,21 @@ TEST_F(ViewerTest, WiderPictureIsCutOnTheLeft) {
   }
 }
 
+// The fade's target is made once a picture; the next picture, even one that
+// takes the freed one's place in memory, gets its own.
+TEST_F(ViewerTest, EachPictureGetsATargetOfItsOwn) {
+  for (Rgb want : {Rgb{0, 0, 255}, Rgb{255, 0, 0}, Rgb{0, 255, 0}}) {
+    ImagePtr im = makeImage("", "/images/cache/c.gif");
+    im->surf = solid(200, 100, want.r, want.g, want.b);
+    for (int i = 0; i < 2; ++i) drawFrame(view, im.get(), 1, Overlay{});
+    const Rgb c = pixel(view.scr, 400, 300), edge = pixel(view.scr, 100, 300);
+    EXPECT_EQ(c.r, want.r);
+    EXPECT_EQ(c.g, want.g);
+    EXPECT_EQ(c.b, want.b);
+    EXPECT_EQ(edge.r + edge.g + edge.b, 0);
+  }
+}
+
 TEST_F(ViewerTest, ThePictureBlendsTheTitleAndStatusStandOverIt) {
   ImagePtr im = makeImage("タイトル Title", "/images/cache/t.gif");
   im->surf = solid(10, 10, 255, 255, 255);
@@ -398,7 +413,7 @@ TEST_F(ViewerTest, PictureWithoutSurfaceSkipsTheBlendWithOneLine) {
   EXPECT_EQ(lines, std::vector<std::string>{
                        "/images/cache/broken.gif: picture not decoded, nothing to draw"});
   Rgb back = pixel(view.scr, 400, 300);
-  EXPECT_EQ(back.r + back.g + back.b, 0);  // filled black before the failure
+  EXPECT_EQ(back.r + back.g + back.b, 765);  // no target made of it
   Rgb shown = pixel(view.dpy, 400, 300);
   EXPECT_EQ(shown.r, 0);  // no blend
   EXPECT_EQ(shown.g, 255);
