@@ -20,16 +20,15 @@ bool ours(XID id) {
 }
 
 int onError(Display* dpy, XErrorEvent* e) {
-  if (e->error_code != BadWindow && e->error_code != BadDrawable)
-    return before ? before(dpy, e) : 0;
-  if (ours(e->resourceid)) {
+  const bool windowError = e->error_code == BadWindow || e->error_code == BadDrawable;
+  if (windowError && ours(e->resourceid)) {
     gone = true;
     return 0;
   }
   // Once the window is gone, SDL2 asks the dead window for its parent (in
   // full screen, as it leaves it at SDL_Quit), is told nothing and passes
   // the None it kept on: that error comes of the one above.
-  if (gone && e->resourceid == None) return 0;
+  if (windowError && gone && e->resourceid == None) return 0;
   return before ? before(dpy, e) : 0;
 }
 
