@@ -127,11 +127,18 @@ bool literalAt(std::string_view page, std::size_t at, std::string_view lit) {
   return page.size() - at >= lit.size() && page.compare(at, lit.size(), lit) == 0;
 }
 
-// The places from `i` on, `width` at a time, that hold kOpen's first byte
-// and, nine bytes on, its last one, as a mask (bit k: place i + k), checked
-// whole in turn: on a list page most '<' open some other tag and never reach
-// the comparison. Sets `i` to the first place not looked at when kOpen is
-// not found before it.
+// Of the places p + i + k whose bit k is set in `candidates` (those holding
+// kOpen's first byte and, nine bytes on, its last one), the first where
+// kOpen stands whole, or npos: on a list page most '<' open some other tag
+// and never come this far.
+inline std::size_t firstWhole(const char* p, std::size_t i, std::uint64_t candidates) {
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(candidates));
+    if (std::memcmp(p + at + 1, kOpen.data() + 1, kOpen.size() - 2) == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
 #if defined(ORVANE_SCRAPE_AVX2)
 // 64 places a round in two 32-byte halves, where the processor has AVX2
 // (asked once at run time: the build targets plain x86-64).
@@ -143,14 +150,14 @@ __attribute__((target("avx2"))) inline std::uint32_t avx2Mask(const char* at) {
                                             _mm256_cmpeq_epi8(b, _mm256_set1_epi8(kOpen.back())))));
 }
 
+// Advances `i` past the rounds it looked at when kOpen is not found in them.
 __attribute__((target("avx2"))) std::size_t findOpenAvx2(const char* p, std::size_t& i,
                                                          std::size_t last) {
   for (; i + 64 <= last + 1; i += 64) {
-    std::uint64_t both = avx2Mask(p + i) | static_cast<std::uint64_t>(avx2Mask(p + i + 32)) << 32;
-    for (; both != 0; both &= both - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(both));
-      if (std::memcmp(p + at + 1, kOpen.data() + 1, kOpen.size() - 2) == 0) return at;
-    }
+    const std::uint64_t both = avx2Mask(p + i) | static_cast<std::uint64_t>(avx2Mask(p + i + 32))
+                                                     << 32;
+    const std::size_t at = firstWhole(p, i, both);
+    if (at != std::string_view::npos) return at;
   }
   return std::string_view::npos;
 }
@@ -178,12 +185,10 @@ std::size_t findOpen(std::string_view page, std::size_t from) {
   for (; i + 16 <= last + 1; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + kOpen.size() - 1));
-    unsigned both = static_cast<unsigned>(
+    const auto both = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, lastByte))));
-    for (; both != 0; both &= both - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(both));
-      if (std::memcmp(p + at + 1, kOpen.data() + 1, kOpen.size() - 2) == 0) return at;
-    }
+    const std::size_t at = firstWhole(p, i, both);
+    if (at != std::string_view::npos) return at;
   }
 #endif
   while (i <= last) {
