@@ -114,9 +114,9 @@ class Serif : public Thread {
   // none, dropping the replaced one. A failure's text is handed to the plan,
   // which prints it and decides what comes next. Returns how long to wait
   // before the next pass: the rest of the plan's back-off; else, with a
-  // picture shown and the next not due yet, until it is due (paused: for
-  // ever), at most a second, since next(), back(), a pause or a new interval
-  // end the wait at once; else 100 ms.
+  // picture shown and the next not due yet, until it is due, at most a
+  // second (paused: a second), since next(), back(), a pause or a new
+  // interval end the wait at once; else 100 ms.
   // Fetcher thread, or the owner's while the thread is not started.
   uint32_t pass();
 
