@@ -34,8 +34,7 @@ class SteppedClock : public FakeClock {
 
   bool waitFor(uint32_t ms, Event& wake) override {
     std::unique_lock<std::mutex> lock(mu_);
-    ++arrived_;
-    changed_.notify_all();
+    arrive();
     changed_.wait(lock, [&] { return open_ || permits_ > 0; });
     if (!open_) --permits_;
     return FakeClock::waitFor(ms, wake);
@@ -60,11 +59,17 @@ class SteppedClock : public FakeClock {
   }
 
  protected:
+  // Counts a wait begun, for waitForPass(); with mu_ held.
+  void arrive() {
+    ++arrived_;
+    changed_.notify_all();
+  }
+
   std::mutex mu_;
-  std::condition_variable changed_;
-  uint32_t arrived_ = 0;
 
  private:
+  std::condition_variable changed_;
+  uint32_t arrived_ = 0;
   uint32_t permits_ = 0;
   bool open_ = false;
 };
@@ -210,8 +215,7 @@ class PokedClock : public SteppedClock {
   bool waitFor(uint32_t ms, Event& wake) override {
     {
       std::lock_guard<std::mutex> lock(mu_);
-      ++arrived_;
-      changed_.notify_all();
+      arrive();
     }
     wake.waitFor(std::chrono::seconds(10));
     return FakeClock::waitFor(ms, wake);
