@@ -27,6 +27,12 @@ struct SocketGuard {
 
 constexpr std::chrono::milliseconds kSlice(50);  // waits without a wake-up pipe
 
+// What a wait or receive of `context` throws once its time-out of `ms` is over.
+std::runtime_error timedOut(std::string_view context, long long ms) {
+  return std::runtime_error(std::string(context) + ": timed out after " + std::to_string(ms) +
+                            " ms");
+}
+
 // The system's lookup of an IPv4 address for `host`.
 std::string systemLookup(const std::string& host, std::uint32_t* addr) {
   return lookUpIpv4(host, addr);
@@ -143,23 +149,18 @@ void Waiter::resume() {
 }
 
 short Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) const {
-  const auto limit = timeout();
-  const auto deadline = Clock::now() + limit;
+  const auto start = Clock::now();
   const short events = forWrite ? kWritable : kReadable;
   for (;;) {
     if (interrupted()) throw std::runtime_error(std::string(context) + ": interrupted");
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0)
-      throw std::runtime_error(std::string(context) + ": timed out after " +
-                               std::to_string(limit.count()) + " ms");
+    long long left = waitLeft(start);
+    if (left == 0) throw timedOut(context, timeout().count());
     checkDeadline();
-    // Wake up for the request's deadline too when it comes before the time-out.
-    if (deadlineEnd_)
-      left = std::min(left, std::chrono::ceil<std::chrono::milliseconds>(*deadlineEnd_ - now_()));
     Watch fds[2] = {{sock, events, 0}, {wake_.descriptor(), kReadable, 0}};
     const std::size_t n = wake_.ok() ? 2 : 1;
-    if (n == 1) left = std::min(left, kSlice);  // nothing wakes us: look at the flag now and then
-    int r = waitFor(fds, n, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+    // Nothing wakes us: look at the flag now and then.
+    if (n == 1) left = std::min<long long>(left, kSlice.count());
+    int r = waitFor(fds, n, static_cast<int>(left));
     if (r < 0) {
       int e = socketError();
       if (interruptedCall(e)) continue;
@@ -274,9 +275,7 @@ std::size_t SocketStream::receiveTwo(char* a, std::size_t na, char* b, std::size
     // ready would otherwise never meet the deadline.
     waiter_->checkGoing(context);
     const long long left = waiter_->waitLeft(start);
-    if (left == 0)
-      throw std::runtime_error(std::string(context) + ": timed out after " +
-                               std::to_string(waiter_->timeout().count()) + " ms");
+    if (left == 0) throw timedOut(context, waiter_->timeout().count());
     // The time-out is set again only when it changes: on a held connection,
     // until the deadline comes near, every receive finds it set.
     if (left != receiveTimeoutMs_ && setReceiveTimeout(sock_, static_cast<int>(left)))
