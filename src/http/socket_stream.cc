@@ -33,12 +33,8 @@ std::runtime_error timedOut(std::string_view context, long long ms) {
                             " ms");
 }
 
-// The system's lookup of an IPv4 address for `host`.
-std::string systemLookup(const std::string& host, std::uint32_t* addr) {
-  return lookUpIpv4(host, addr);
-}
-
-std::atomic<SocketStream::Lookup> lookupFn{systemLookup};
+// The system's lookup (platform/socket.h) unless a test has set another.
+std::atomic<SocketStream::Lookup> lookupFn{lookUpIpv4};
 
 // One lookup on a thread of its own, which makes `done` readable when it has
 // finished. The record lives as long as the thread or the waiting side needs
@@ -91,9 +87,6 @@ std::uint32_t lookUp(const std::string& host,
 }  // namespace
 
 // --- Waiter
-
-Waiter::Waiter() = default;
-Waiter::~Waiter() = default;
 
 void Waiter::setTimeout(std::chrono::milliseconds t) {
   timeoutMs_.store(std::max<long long>(t.count(), 1), std::memory_order_relaxed);
@@ -173,7 +166,7 @@ short Waiter::wait(std::intptr_t sock, bool forWrite, std::string_view context) 
 
 // --- SocketStream
 
-void SocketStream::setLookup(Lookup lookup) { lookupFn.store(lookup ? lookup : systemLookup); }
+void SocketStream::setLookup(Lookup lookup) { lookupFn.store(lookup ? lookup : lookUpIpv4); }
 
 std::unique_ptr<SocketStream> SocketStream::connect(const std::string& host, int port,
                                                     std::shared_ptr<Waiter> waiter) {

@@ -46,8 +46,7 @@ class Waiter {
  public:
   using Clock = std::chrono::steady_clock;
 
-  Waiter();
-  ~Waiter();
+  Waiter() = default;
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
 
