@@ -337,12 +337,13 @@ void save(std::string_view title, std::string_view gif, SaveFiles& files) {
 
 void saveIn(const std::string& dir, std::string_view title, std::string_view gif,
             SaveFiles& files) {
-  std::string file = savePath(title, dir);
+  std::string name = safeTitle(title) + std::string(kExtension);
   // The folder answers to this name with a file of another spelling (another
   // title in other letter case, on a file system that folds case): this
   // title takes its tagged name, which only it gives, rather than that file.
-  if (files.heldByAnother(dir, file.substr(dir.size() + 1)))
-    file = dir + "/" + taggedTitle(title, kBuildNameRules) + std::string(kExtension);
+  if (files.heldByAnother(dir, name))
+    name = taggedTitle(title, kBuildNameRules) + std::string(kExtension);
+  const std::string file = dir + "/" + name;
   std::string tmp;
   std::string why = files.writeTemp(dir, gif, &tmp);
   if (why.empty()) {
