@@ -233,13 +233,7 @@ FetchPlan::Step FetchPlan::pageAnswered(uint32_t now, const Body& body) {
     say(list + ": " + std::to_string(found.links.size()) + " pictures taken, " +
         std::to_string(found.dropped) + " dropped");
   for (ScrapedLink& l : found.links) queue_.push_back(std::move(l));
-  if (found.links.empty()) {
-    emptyText_ = list + ": no pictures";
-    say(emptyText_);
-    emptyPage_ = true;
-    emptyAt_ = now;
-    return {};
-  }
+  if (found.links.empty()) return notTaken(now, list + ": no pictures", Asking::listPage);
   page_ = next;
   emptyPage_ = false;  // recovered: the status no longer shows "ERROR"
   return askPicture();
