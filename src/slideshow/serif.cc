@@ -89,14 +89,7 @@ int Serif::run() {
 uint32_t Serif::pass() {
   if (uint32_t left = plan_.waitLeft(clock.ticks())) return left;
   try {
-    uint32_t ticks = clock.ticks();
-    bool due;
-    {
-      MutexLock lock(curMu);  // back() may set `cur` meanwhile
-      // The time since the swap, a difference, stays right when the clock
-      // wraps; the swap's time plus the interval would not.
-      due = !cur || ticks - swapped > static_cast<uint32_t>(speed);
-    }
+    const bool due = msUntilDue(clock.ticks()) == 0;
     if (skip.exchange(false) || (!stop && due)) {
       if (stepForward()) {
         swapped = clock.ticks();
@@ -116,17 +109,25 @@ uint32_t Serif::pass() {
   return untilDue();
 }
 
+uint32_t Serif::msUntilDue(uint32_t now) {
+  {
+    MutexLock lock(curMu);  // back() may set `cur` meanwhile
+    if (!cur) return 0;
+  }
+  // The time since the swap, a difference, stays right when the clock wraps;
+  // the swap's time plus the interval would not.
+  const uint32_t since = now - swapped;
+  const uint32_t interval = static_cast<uint32_t>(speed.load());
+  return since > interval ? 0 : interval - since + 1;
+}
+
 uint32_t Serif::untilDue() {
   if (stop) return kIdleWait;
-  {
-    MutexLock lock(curMu);
-    if (!cur) return kPassDelay;  // the first picture, or a pass that found none
-  }
-  const uint32_t since = clock.ticks() - swapped;
-  const uint32_t interval = static_cast<uint32_t>(speed.load());
-  // Due once more than the interval has passed (pass()).
-  if (since >= interval) return kPassDelay;
-  return std::min(interval - since + 1, kIdleWait);
+  // Due, or at the interval's last millisecond: the next pass soon, as
+  // after a pass that found nothing.
+  const uint32_t left = msUntilDue(clock.ticks());
+  if (left <= 1) return kPassDelay;
+  return std::min(left, kIdleWait);
 }
 
 void Serif::failed(const char* what, bool unreadable) {

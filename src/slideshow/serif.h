@@ -224,6 +224,9 @@ class Serif : public Thread {
   // Calls the change hook, if any.
   void notifyChange();
   void postSpeed();
+  // Milliseconds from `now` until the next picture is due: 0 once it is (no
+  // picture yet, or more than the interval since the last swap).
+  uint32_t msUntilDue(uint32_t now);
   // How long the loop may sleep after a pass that asked for nothing.
   uint32_t untilDue();
   void poke() { poked.set(); }
