@@ -46,7 +46,6 @@ struct Frame {
   bool done = false;  // set by a quit; the loop ends after this pass's events
   // The hooks have work left (ViewerHooks::eventsHandled): no wait this pass.
   bool hooksBusy = false;
-  bool paused = false;  // by p: the screen may blank
   // The command line's: the service whose addresses c copies, the folder s
   // saves into.
   Options opts;

@@ -16,8 +16,7 @@ void quit(Frame& f) { f.done = true; }
 void pause(Frame& f) {
   f.serif.flipStop();
   // Awake while the slideshow plays; a paused one may let the screen blank.
-  f.paused = !f.paused;
-  keepScreenAwake(!f.paused);
+  keepScreenAwake(!f.serif.paused());
 }
 void shorter(Frame& f) { f.serif.speedUp(); }
 void longer(Frame& f) { f.serif.speedDown(); }
