@@ -13,6 +13,14 @@ namespace orvane {
 // (the Kelvin sign) become that letter.
 std::string lowerCase(std::string_view text);
 
+// Whether `a` and `b` are the same with ASCII letters compared without case;
+// every other byte as it stands. For the names and tokens of protocols,
+// which hold no letter that Unicode folds onto ASCII (the Kelvin sign folds
+// onto "k"), so nothing is missed.
+bool sameNoCase(std::string_view a, std::string_view b);
+// Whether `s` begins with `prefix`, compared as sameNoCase() does.
+bool startsWithNoCase(std::string_view s, std::string_view prefix);
+
 // Appends each of `bytes` as `prefix` and two hex digits: 0-9 and A-F where
 // `upper`, else a-f ("%C3%A9", "\\x1b").
 void appendHex(std::string& out, std::string_view bytes, std::string_view prefix, bool upper);

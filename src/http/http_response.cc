@@ -36,19 +36,6 @@ std::string_view trimBlanks(std::string_view v) {
   return v;
 }
 
-// ASCII letters compared without case; every other byte as it stands. The
-// names and tokens compared with it hold no letter that Unicode folds onto
-// ASCII (the Kelvin sign folds onto "k"), so nothing is missed.
-bool sameToken(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Calls f with each element of a comma-separated list, blanks trimmed; empty
 // elements ("a, , b") are skipped as the list rules allow.
 template <class F>
@@ -244,16 +231,16 @@ class HttpResponse::Reader {
     std::string_view name(line.data(), nameEnd);
     std::string_view value = trimBlanks(std::string_view(line).substr(colon + 1));
     if (!isValidUtf8(name)) throw HttpError("4invalid UTF-8 sequence");
-    if (sameToken(name, "content-length")) {
+    if (sameNoCase(name, "content-length")) {
       contentLength(value);
-    } else if (sameToken(name, "transfer-encoding")) {
+    } else if (sameNoCase(name, "transfer-encoding")) {
       // Checked here, as for a name: lowerCase would throw a plain runtime_error.
       if (!isValidUtf8(value)) throw HttpError("4invalid UTF-8 sequence");
       chunked_ = chunked_ || lowerCase(value) == "chunked";
-    } else if (sameToken(name, "connection")) {
+    } else if (sameNoCase(name, "connection")) {
       forEachElement(value, [&](std::string_view token) {
-        close_ = close_ || sameToken(token, "close");
-        keepAlive_ = keepAlive_ || sameToken(token, "keep-alive");
+        close_ = close_ || sameNoCase(token, "close");
+        keepAlive_ = keepAlive_ || sameNoCase(token, "keep-alive");
       });
     }
     r_.header[std::string(name)] = std::string(value);

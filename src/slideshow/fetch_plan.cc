@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/text.h"
 #include "http/http_error.h"
 
 namespace orvane {
@@ -20,15 +21,6 @@ namespace {
 std::string listPath(int32_t n) { return "/seriflist/?page=" + std::to_string(n); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (lower(s[i]) != lower(prefix[i])) return false;
-  return true;
-}
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
 int64_t daysFromCivil(int64_t y, int m, int d) {
@@ -203,12 +195,10 @@ std::string FetchPlan::followable(const std::string& location) const {
     path = location;
   } else if (startsWithNoCase(location, "http://")) {
     const std::size_t slash = std::min(location.find('/', 7), location.size());
-    std::string authority = location.substr(7, slash - 7);
-    std::transform(authority.begin(), authority.end(), authority.begin(), lower);
-    std::string host = host_;
-    std::transform(host.begin(), host.end(), host.begin(), lower);
-    const std::string withPort = host + ":" + std::to_string(port_);
-    if (authority != withPort && !(authority == host && port_ == 80)) return {};
+    const std::string_view authority = std::string_view(location).substr(7, slash - 7);
+    if (!sameNoCase(authority, host_ + ":" + std::to_string(port_)) &&
+        !(port_ == 80 && sameNoCase(authority, host_)))
+      return {};
     path = slash < location.size() ? location.substr(slash) : "/";
   } else {
     return {};

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "slideshow/decode.h"
 
 namespace orvane {
@@ -33,12 +34,8 @@ uint32_t stamp(Clock& clock) {
 
 // The value of the field `name` (any letter case), or empty.
 std::string field(const HttpResponse& r, std::string_view name) {
-  for (const auto& [k, v] : r.header) {
-    if (k.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < k.size() && same; ++i) same = (k[i] | 0x20) == (name[i] | 0x20);
-    if (same) return v;
-  }
+  for (const auto& [k, v] : r.header)
+    if (sameNoCase(k, name)) return v;
   return {};
 }
 
