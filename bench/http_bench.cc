@@ -58,10 +58,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,10 +154,14 @@ void BM_HttpGet(benchmark::State& state, Case c) {
 
   std::vector<std::vector<Instant>> took(all.size());  // per client, per round
   std::size_t round = 0;
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::mt19937 shuffle(1);  // the same orders in every run
   for (auto _ : state) {
     double roundWall = 0;
+    std::shuffle(order.begin(), order.end(), shuffle);
     for (std::size_t k = 0; k < all.size(); ++k) {
-      const std::size_t i = (k + round) % all.size();
+      const std::size_t i = order[k];
       const Instant t0 = now();
       const std::size_t got = all[i]->fetch();
       const Instant t1 = now();
