@@ -32,6 +32,7 @@ std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * 
 
 Body::Body(Body&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
+      offset_(std::exchange(other.offset_, 0)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
       mapped_(std::exchange(other.mapped_, 0)) {}
@@ -45,6 +46,7 @@ Body& Body::operator=(Body&& other) noexcept {
   if (this != &other) {
     release();
     data_ = std::exchange(other.data_, nullptr);
+    offset_ = std::exchange(other.offset_, 0);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     mapped_ = std::exchange(other.mapped_, 0);
@@ -67,8 +69,9 @@ void Body::release() noexcept {
     mapped_ = 0;
     return;
   }
-  std::free(data_);
+  if (data_) std::free(data_ - offset_);
   data_ = nullptr;
+  offset_ = 0;
 }
 
 void Body::reallocate(std::size_t capacity) {
@@ -86,16 +89,28 @@ void Body::reallocate(std::size_t capacity) {
     if (size_ > 0) std::memcpy(p, data_, size_);
     release();
     data_ = p;
+    offset_ = 0;
     mapped_ = len;
     capacity_ = capacity;
     return;
   }
   // realloc, not new[] and a copy: a large block changes size by remapping
   // its pages, so growing a body costs neither a copy nor twice the memory.
-  void* p = std::realloc(data_, capacity);
+  void* p = std::realloc(data_ ? data_ - offset_ : nullptr, offset_ + capacity);
   if (!p) throw std::bad_alloc();
-  data_ = static_cast<char*>(p);
+  data_ = static_cast<char*>(p) + offset_;
   capacity_ = capacity;
+}
+
+void Body::adopt(char* block, std::size_t blockSize, std::size_t at, std::size_t n) {
+  release();
+  data_ = block + at;
+  offset_ = at;
+  size_ = capacity_ = blockSize - at;
+  // Shrinking keeps the block where it is (glibc splits it; elsewhere it
+  // may move, which costs the copy this was to save, and no more).
+  reallocate(n);
+  size_ = n;
 }
 
 char* Body::prepare(std::size_t n) {

@@ -73,6 +73,12 @@ class Body {
   // Gives back the room beyond size() when it is more than an eighth.
   void shrinkToFit();
 
+  // Takes `block`, `blockSize` bytes from malloc, as its storage, the body
+  // being the `n` bytes written at `at` in it (the stream's read buffer, in
+  // which a body arrived whole, becomes the body without a copy). The room
+  // after them goes back to the heap. Only for a body without storage.
+  void adopt(char* block, std::size_t blockSize, std::size_t at, std::size_t n);
+
   // One overload per kind of byte string, so that no comparison needs a
   // conversion and none is ambiguous.
   friend bool operator==(const Body& a, const Body& b) { return a.view() == b.view(); }
@@ -97,7 +103,8 @@ class Body {
   void reallocate(std::size_t capacity);
   void release() noexcept;  // frees or unmaps the storage; data_ null after
 
-  char* data_ = nullptr;  // malloc'd, mapped (mapped_ > 0), or null
+  char* data_ = nullptr;    // malloc'd (at offset_ in its block), mapped (mapped_ > 0), or null
+  std::size_t offset_ = 0;  // bytes of the malloc'd block before data_ (see adopt)
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t mapped_ = 0;  // the mapping's length, 0 for malloc'd storage

@@ -28,9 +28,11 @@ std::string Http::createCommonHeader() {
   // The port the connection goes to (SocketStream::connect takes its low 16
   // bits) is part of the Host field unless it is the scheme's default.
   const int wirePort = port_ & 0xFFFF;
-  std::string headerStr =
-      "Host: " + host_ + (wirePort == 80 ? "" : ":" + std::to_string(wirePort)) + "\r\n";
-  for (const auto& [k, v] : header) headerStr += k + ": " + v + "\r\n";
+  std::string headerStr = "Host: ";
+  headerStr.append(host_);
+  if (wirePort != 80) headerStr.append(":").append(std::to_string(wirePort));
+  headerStr.append("\r\n");
+  for (const auto& [k, v] : header) headerStr.append(k).append(": ").append(v).append("\r\n");
   return headerStr;
 }
 

@@ -114,7 +114,7 @@ class Http {
 
  private:
   std::shared_ptr<Waiter> waiter_;
-  std::unique_ptr<char[]> spare_;  // the last connection's read buffer
+  Stream::Buffer spare_;  // the last connection's read buffer
   std::atomic<std::size_t> maxLine_{ResponseLimits().maxLine};
   std::atomic<std::size_t> maxHead_{ResponseLimits().maxHead};
   std::atomic<std::size_t> maxFields_{ResponseLimits().maxFields};

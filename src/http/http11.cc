@@ -3,9 +3,11 @@
 namespace orvane {
 
 HttpResponse Http11::get_(const std::string& uri) {
-  return exchange("GET " + uri + " HTTP/1.1\r\n" + createCommonHeader() +
-                      "Connection: " + (close_ ? "close" : "keep-alive") + "\r\n\r\n",
-                  true);
+  // Written into the text the last request left, whose room stays: on a held
+  // connection the common header is the request's one allocation.
+  request_.assign("GET ").append(uri).append(" HTTP/1.1\r\n").append(createCommonHeader());
+  request_.append("Connection: ").append(close_ ? "close" : "keep-alive").append("\r\n\r\n");
+  return exchange(request_, true);
 }
 
 HttpResponse Http11::post_(const std::string& uri, const std::string& q) {

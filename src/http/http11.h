@@ -17,6 +17,7 @@
 #define ORVANE_HTTP_HTTP11_H_
 
 #include <memory>
+#include <string>
 
 #include "http/http.h"
 
@@ -44,6 +45,7 @@ class Http11 : public Http {
 
   std::unique_ptr<Stream> ss_;  // the held connection, or none
   bool close_ = false;
+  std::string request_;  // the last GET's text, kept for its room
 };
 
 }  // namespace orvane

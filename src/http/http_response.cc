@@ -70,7 +70,7 @@ long long parseLength(std::string_view v) {
 
 // The hexadecimal number at the start of a chunk-size line, after white space;
 // whatever follows the digits (an extension) is ignored.
-std::uint32_t parseChunkSize(const std::string& line) {
+std::uint32_t parseChunkSize(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size() && isSpace(line[i])) ++i;
   std::uint64_t n = 0;
@@ -113,11 +113,11 @@ class HttpResponse::Reader {
       : s_(s), limits_(limits), r_(r) {}
 
   void run() {
-    std::string line;
+    std::string_view line;
     // The first line decides between a status line and a bare body, so it
     // is read without the head's error for a long line: a bare body may well
     // have a first line longer than any head line.
-    Stream::Line got = s_.readLine(line, std::min(limits_.maxLine, limits_.maxHead));
+    Stream::Line got = s_.readLine(line, spill_, std::min(limits_.maxLine, limits_.maxHead));
     // Not one byte: the server closed without answering, which is no response
     // at all rather than one that cannot be read.
     if (got == Stream::Line::kStreamEnd && line.empty())
@@ -126,11 +126,11 @@ class HttpResponse::Reader {
     // begins a status line.
     const bool cutStatus =
         got == Stream::Line::kTooLong && std::string_view("HTTP").substr(0, line.size()) == line;
-    if (line.compare(0, 4, "HTTP") != 0 && !cutStatus) return readBareBody(line, got);
+    if (line.substr(0, 4) != "HTTP" && !cutStatus) return readBareBody(line, got);
     if (got == Stream::Line::kTooLong) throwLongLine(std::min(limits_.maxLine, limits_.maxHead));
     head_.bytes = line.size();
     for (;;) {
-      readStatusLine(std::move(line));
+      readStatusLine(line);
       readFields(true);
       if (!interim()) break;
       // The final response follows on the same stream; what the interim
@@ -139,7 +139,7 @@ class HttpResponse::Reader {
       len_.reset();
       chunked_ = close_ = keepAlive_ = false;
       headLine(line);
-      if (line.compare(0, 4, "HTTP") != 0)
+      if (line.substr(0, 4) != "HTTP")
         throw HttpError("malformed status line: " + quoteServerText(line));
     }
     readBody();
@@ -163,15 +163,16 @@ class HttpResponse::Reader {
     throw HttpError("response body over " + over(limits_.maxBody, "bytes"));
   }
 
-  Stream::Line headLine(std::string& line) {
+  // The next line of a head; `line` views it until the next read.
+  Stream::Line headLine(std::string_view& line) {
     const std::size_t max = std::min(limits_.maxLine, limits_.maxHead - head_.bytes);
-    Stream::Line got = s_.readLine(line, max);
+    Stream::Line got = s_.readLine(line, spill_, max);
     if (got == Stream::Line::kTooLong) throwLongLine(max);
     head_.bytes += line.size();
     return got;
   }
 
-  void readBareBody(const std::string& first, Stream::Line got) {
+  void readBareBody(std::string_view first, Stream::Line got) {
     Body& body = r_.messageBody;
     body = first;
     // The line end the first line lost comes back as a single LF.
@@ -181,7 +182,7 @@ class HttpResponse::Reader {
   }
 
   // Version, white space, code, and after white space an optional reason phrase.
-  void readStatusLine(std::string line) {
+  void readStatusLine(std::string_view line) {
     std::size_t versionEnd = 0;
     while (versionEnd < line.size() && !isSpace(line[versionEnd])) ++versionEnd;
     std::size_t codeStart = versionEnd;
@@ -195,13 +196,13 @@ class HttpResponse::Reader {
     r_.httpVersion = line.substr(0, versionEnd);
     r_.code = line.substr(codeStart, codeEnd - codeStart);
     r_.message = line.substr(messageStart);
-    r_.statusLine = std::move(line);
+    r_.statusLine = line;
   }
 
   // Field lines up to the empty line (or the end of the stream), stored or,
   // for trailers, only counted.
   void readFields(bool store) {
-    std::string line;
+    std::string_view line;
     for (;;) {
       Stream::Line got = headLine(line);
       if (line.empty()) return;
@@ -212,12 +213,12 @@ class HttpResponse::Reader {
     }
   }
 
-  void field(const std::string& line) {
+  void field(std::string_view line) {
     const std::size_t colon = line.find(':');
     // White space between the name and the colon is dropped and the field
     // kept: a server must not send it, but a client that refused it would
     // refuse a response that every browser reads.
-    if (colon == std::string::npos)
+    if (colon == std::string_view::npos)
       throw HttpError("malformed header line: " + quoteServerText(line));
     std::size_t nameEnd = colon;
     while (nameEnd > 0 && isSpace(line[nameEnd - 1])) --nameEnd;
@@ -229,7 +230,7 @@ class HttpResponse::Reader {
         std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(nameEnd), isSpace))
       return;
     std::string_view name(line.data(), nameEnd);
-    std::string_view value = trimBlanks(std::string_view(line).substr(colon + 1));
+    std::string_view value = trimBlanks(line.substr(colon + 1));
     if (!isValidUtf8(name)) throw HttpError("4invalid UTF-8 sequence");
     if (sameNoCase(name, "content-length")) {
       contentLength(value);
@@ -243,7 +244,7 @@ class HttpResponse::Reader {
         keepAlive_ = keepAlive_ || sameNoCase(token, "keep-alive");
       });
     }
-    r_.header[std::string(name)] = std::string(value);
+    r_.header.set(name, value);
   }
 
   // One length, however often it is given: "5", "5, 5" and two fields of 5
@@ -284,9 +285,9 @@ class HttpResponse::Reader {
   }
 
   void readChunked() {
-    std::string line;
+    std::string_view line;
     auto chunkLine = [&] {
-      const Stream::Line got = s_.readLine(line, limits_.maxLine);
+      const Stream::Line got = s_.readLine(line, spill_, limits_.maxLine);
       if (got == Stream::Line::kTooLong) throwLongLine(limits_.maxLine);
       // The connection ended where the framing wants more: the body was cut
       // off, as a Content-Length body can be, not written wrong.
@@ -329,6 +330,7 @@ class HttpResponse::Reader {
   bool chunked_ = false;
   bool close_ = false;      // a Connection field holds "close"
   bool keepAlive_ = false;  // ... or "keep-alive"
+  std::string spill_;       // a line that did not come whole into the stream's buffer
 };
 
 HttpResponse::HttpResponse(std::string text) : messageBody(text), all_(std::move(text)) {}
@@ -340,7 +342,7 @@ HttpResponse::HttpResponse(Stream& data, const ResponseLimits& limits) {
 std::string HttpResponse::toString() const {
   if (!all_) {
     std::string s = statusLine + "\r\n";
-    for (const auto& [k, v] : header) s += k + ": " + v + "\r\n";
+    for (const auto& [k, v] : header) s.append(k).append(": ").append(v).append("\r\n");
     s += "\r\n";
     s.append(messageBody.data(), messageBody.size());
     all_ = std::move(s);

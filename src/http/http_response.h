@@ -3,11 +3,11 @@
 #define ORVANE_HTTP_HTTP_RESPONSE_H_
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "http/body.h"
+#include "http/header_fields.h"
 #include "http/stream.h"
 
 namespace orvane {
@@ -42,7 +42,8 @@ class HttpResponse {
   // it would refuse what browsers read). A line whose name is empty or holds
   // white space (": x", "X Y: z", " a: b") is passed over: it counts towards
   // the bounds but is not stored; a line without a colon fails. A later
-  // field of the same name replaces the earlier in `header`; the fields that
+  // field of the same name replaces the earlier in `header` (HeaderFields:
+  // in the order the names came, letter case kept); the fields that
   // decide the framing and the connection (Content-Length, Transfer-Encoding,
   // Connection) are looked at in every occurrence, their names in any letter
   // case.
@@ -96,7 +97,7 @@ class HttpResponse {
   std::string httpVersion;
   std::string code;
   std::string message;
-  std::map<std::string, std::string> header;
+  HeaderFields header;
   Body messageBody;  // a byte string like std::string (see Body)
 
  private:

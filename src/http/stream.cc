@@ -1,8 +1,11 @@
 #include "http/stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace orvane {
 
@@ -11,6 +14,20 @@ namespace {
 // Growth step of a body of unknown length: its first allocation, and the
 // least receive into it.
 constexpr std::size_t kStep = 64 * 1024;
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+}  // namespace
+
+void Stream::FreeBuffer::operator()(char* p) const { std::free(p); }
+
+namespace {
+
+Stream::Buffer newBuffer() {
+  Stream::Buffer b(static_cast<char*>(std::malloc(Stream::kBufferSize)));
+  if (!b) throw std::bad_alloc();
+  return b;
+}
 
 }  // namespace
 
@@ -24,7 +41,7 @@ std::size_t Stream::pull(char* buf, std::size_t n) {
 // One receive of at most n bytes into `to`, the buffer (empty) taking what
 // follows them. Returns how many went to `to`.
 std::size_t Stream::pullInto(char* to, std::size_t n) {
-  if (!buf_) buf_.reset(new char[kBufferSize]);
+  if (!buf_) buf_ = newBuffer();
   std::size_t r = receiveTwo(to, n, buf_.get(), kBufferSize);
   seen_ += r;
   if (r == 0) ended_ = true;
@@ -37,7 +54,7 @@ std::size_t Stream::pullInto(char* to, std::size_t n) {
 // One receive into the buffer's free room; false at the end of the stream.
 // Called only when the buffer is empty, so the room is the whole buffer.
 bool Stream::fill() {
-  if (!buf_) buf_.reset(new char[kBufferSize]);
+  if (!buf_) buf_ = newBuffer();
   begin_ = end_ = 0;
   end_ = pull(buf_.get(), kBufferSize);
   return end_ > 0;
@@ -55,7 +72,7 @@ void Stream::dropPendingLf() {
   if (!pendingLf_) return;
   pendingLf_ = false;
   if (buffered() == 0 && !fill()) return;
-  if (buf_[begin_] == '\n') ++begin_;
+  if (buf_.get()[begin_] == '\n') ++begin_;
 }
 
 std::string Stream::readLine() {
@@ -74,8 +91,7 @@ Stream::Line Stream::readLine(std::string& line, std::size_t max) {
     const std::size_t room = max - line.size();
     // A line end may sit right after `room` bytes of line: look one further.
     const std::size_t scan = room < n ? room + 1 : n;
-    const char* p =
-        std::find_if(begin, begin + scan, [](char c) { return c == '\n' || c == '\r'; });
+    const char* p = std::find_if(begin, begin + scan, isLineEnd);
     const std::size_t len = static_cast<std::size_t>(p - begin);
     if (p == begin + scan) {
       if (scan > room) {  // `room` bytes and still no line end
@@ -88,20 +104,74 @@ Stream::Line Stream::readLine(std::string& line, std::size_t max) {
       continue;
     }
     line.append(begin, len);
-    begin_ += len + 1;
-    if (*p == '\r') {
-      if (buffered() == 0)
-        pendingLf_ = true;  // its LF, if any, has not arrived yet
-      else if (buf_[begin_] == '\n')
-        ++begin_;
-    }
+    endLine(p);
     return Line::kComplete;
   }
+}
+
+Stream::Line Stream::readLine(std::string_view& line, std::string& spill, std::size_t max) {
+  dropPendingLf();
+  const std::size_t n = buffered();
+  if (n > 0) {
+    const char* begin = buf_.get() + begin_;
+    const std::size_t scan = max < n ? max + 1 : n;
+    const char* p = std::find_if(begin, begin + scan, isLineEnd);
+    if (p != begin + scan) {
+      line = std::string_view(begin, static_cast<std::size_t>(p - begin));
+      endLine(p);
+      return Line::kComplete;
+    }
+  }
+  // The line runs past what is buffered, or past `max`: the copying read
+  // takes it from the same place.
+  const Line got = readLine(spill, max);
+  line = spill;
+  return got;
+}
+
+void Stream::endLine(const char* p) {
+  begin_ = static_cast<std::size_t>(p - buf_.get()) + 1;
+  if (*p == '\r') {
+    if (buffered() == 0)
+      pendingLf_ = true;  // its LF, if any, has not arrived yet
+    else if (buf_.get()[begin_] == '\n')
+      ++begin_;
+  }
+}
+
+// The body of n bytes into the buffer where its first byte is, and the
+// buffer to `out`: false, with nothing done, unless it is long enough to be
+// worth a new buffer, fits in this one and `out` has no storage.
+bool Stream::handOver(Body& out, std::size_t n) {
+  if (n < kHandOverFrom || !buf_ || buffered() == 0 || n > kBufferSize - begin_ ||
+      out.capacity() > 0)
+    return false;
+  while (buffered() < n) {
+    const std::size_t r = pull(buf_.get() + end_, kBufferSize - end_);
+    if (r == 0) {
+      out.append(buf_.get() + begin_, buffered());
+      begin_ = end_;
+      throw std::runtime_error("not enough data in stream");
+    }
+    end_ += r;
+  }
+  // What came after the body (the next chunk's size line, a next response)
+  // stays the stream's, in its new buffer.
+  Buffer fresh = newBuffer();
+  const std::size_t at = begin_, after = end_ - begin_ - n;
+  std::memcpy(fresh.get(), buf_.get() + at + n, after);
+  char* full = buf_.release();
+  buf_ = std::move(fresh);
+  begin_ = 0;
+  end_ = after;
+  out.adopt(full, kBufferSize, at, n);
+  return true;
 }
 
 void Stream::readExactly(Body& out, std::size_t n) {
   if (n == 0) return;
   dropPendingLf();
+  if (handOver(out, n)) return;
   char* to = out.prepare(n);
   std::size_t got = take(to, n);
   out.commit(got);

@@ -12,7 +12,10 @@
 // response, and idle() counts them as stray bytes. A body longer than what is
 // buffered is received straight into its own storage (see Body); what comes
 // after its last byte goes into the buffer by the same receive where the
-// stream can split one (receiveTwo).
+// stream can split one (receiveTwo). A body of known length that fits in the
+// buffer from where it begins is received there instead, and the buffer
+// becomes the body (Body::adopt): the stream takes a new one, and the body's
+// bytes are never copied.
 #ifndef ORVANE_HTTP_STREAM_H_
 #define ORVANE_HTTP_STREAM_H_
 
@@ -58,6 +61,10 @@ class Stream {
   // readLine, storing the line in `line` and taking at most `max` bytes of it:
   // a line that never ends costs `max` bytes and no more.
   Line readLine(std::string& line, std::size_t max);
+  // The same without the copy where it can be had: `line` views the stream's
+  // own buffer when the whole line is there, valid until the next read of
+  // any kind; else the line is gathered in `spill` and `line` views that.
+  Line readLine(std::string_view& line, std::string& spill, std::size_t max);
 
   // Appends exactly n bytes to `out`, or throws std::runtime_error "not enough
   // data in stream" when the stream ends first (`out` then holds what came).
@@ -97,16 +104,26 @@ class Stream {
   // Size of the read buffer: a picture of tens of KiB and its head come in
   // one receive.
   static constexpr std::size_t kBufferSize = 96 * 1024;
+  // From this length on, a body that fits in the buffer takes the buffer
+  // (see the top); a shorter one is copied out of it, which costs less than
+  // a new buffer.
+  static constexpr std::size_t kHandOverFrom = 16 * 1024;
+
+  // kBufferSize bytes from malloc, so that a Body can take them over.
+  struct FreeBuffer {
+    void operator()(char* p) const;
+  };
+  using Buffer = std::unique_ptr<char, FreeBuffer>;
 
   // The read buffer, for the next stream of the same client, so that a client
   // allocates it once for all its connections: taken from a stream that
   // carries no further exchange (what it still held is dropped), and given
   // to one that has none yet (a null one is ignored).
-  std::unique_ptr<char[]> releaseBuffer() {
+  Buffer releaseBuffer() {
     begin_ = end_ = 0;
     return std::move(buf_);
   }
-  void adoptBuffer(std::unique_ptr<char[]> b) {
+  void adoptBuffer(Buffer b) {
     if (!buf_ && b) buf_ = std::move(b);
   }
 
@@ -133,10 +150,13 @@ class Stream {
   std::size_t pullInto(char* to, std::size_t n);
   bool fill();
   void dropPendingLf();
+  // Consumes a line end at `p`, a buffered CR or LF.
+  void endLine(const char* p);
   std::size_t take(char* to, std::size_t n);
+  bool handOver(Body& out, std::size_t n);
 
-  std::unique_ptr<char[]> buf_;  // kBufferSize bytes once the first read needs them
-  std::size_t begin_ = 0;        // buffered bytes: [begin_, end_)
+  Buffer buf_;             // kBufferSize bytes once the first read needs them
+  std::size_t begin_ = 0;  // buffered bytes: [begin_, end_)
   std::size_t end_ = 0;
   bool pendingLf_ = false;  // the last line ended in a CR seen alone
   std::size_t seen_ = 0;

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <exception>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,9 +36,8 @@ uint32_t stamp(Clock& clock) {
 
 // The value of the field `name` (any letter case), or empty.
 std::string field(const HttpResponse& r, std::string_view name) {
-  for (const auto& [k, v] : r.header)
-    if (sameNoCase(k, name)) return v;
-  return {};
+  const std::optional<std::string_view> v = r.header.findNoCase(name);
+  return v ? std::string(*v) : std::string();
 }
 
 // What the plan needs of a response.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -73,6 +74,26 @@ TEST(BodyTest, PreparedRoomIsExactWhenEmptyAndGrowsGeometricallyAfter) {
   b.clear();
   b.shrinkToFit();
   EXPECT_EQ(b.capacity(), 0u);
+}
+
+// A block taken over with bytes before the body's: they are never part of
+// it, growing and moving keep its bytes, and freeing frees the whole block
+// (ASan would name a free of the body's first byte).
+TEST(BodyTest, AnAdoptedBlockIsTheBodyFromItsOffset) {
+  char* block = static_cast<char*>(std::malloc(1000));
+  std::memcpy(block, "headbody", 8);
+  Body b;
+  b.adopt(block, 1000, 4, 4);
+  EXPECT_EQ(b, "body");
+  EXPECT_EQ(b.capacity(), 4u);
+  b.append(std::string(5000, 'x').data(), 5000);
+  EXPECT_EQ(b.view().substr(0, 5), "bodyx");
+  EXPECT_EQ(b.size(), 5004u);
+  Body moved = std::move(b);
+  moved.shrinkToFit();
+  EXPECT_EQ(moved.view().substr(0, 6), "bodyxx");
+  moved = "other";  // reuses the block
+  EXPECT_EQ(moved, "other");
 }
 
 // Large bodies take storage of another kind (body.h): every way of growing,

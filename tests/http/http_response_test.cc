@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +21,7 @@ std::string summary(MemoryStream& s, const ResponseLimits& limits = ResponseLimi
   try {
     HttpResponse r(s, limits);
     std::string fields;
-    for (const auto& [k, v] : r.header) fields += k + "=" + v + ";";
+    for (const auto& [k, v] : r.header) fields.append(k).append("=").append(v).append(";");
     return r.statusLine + "|" + r.httpVersion + "|" + r.code + "|" + r.message + "|" + fields +
            "|" + r.messageBody;
   } catch (const HttpError& e) {
@@ -61,12 +60,10 @@ std::string fields(int n) {
   return s;
 }
 
-// Their part of summary(): "F<i>=1;" in the order of the names.
+// Their part of summary(): "F<i>=1;" in the order they came.
 std::string fieldSummary(int n) {
-  std::map<std::string, std::string> m;
-  for (int i = 0; i < n; ++i) m["F" + std::to_string(i)] = "1";
   std::string s;
-  for (const auto& [k, v] : m) s += k + "=" + v + ";";
+  for (int i = 0; i < n; ++i) s += "F" + std::to_string(i) + "=1;";
   return s;
 }
 
@@ -142,7 +139,7 @@ const Framing kFramings[] = {
      kOk + "Transfer-Encoding=chunked;|" + kZeroFf, ""},
     {"gzip, chunked is not chunked",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\nContent-Length: 3\r\n\r\n3\r\nab",
-     kOk + "Content-Length=3;Transfer-Encoding=gzip, chunked;|3\r\n", "ab"},
+     kOk + "Transfer-Encoding=gzip, chunked;Content-Length=3;|3\r\n", "ab"},
     {"chunks at the body bound",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n5\r\nworld\r\n0\r\n\r\n",
      kOk + "Transfer-Encoding=chunked;|helloworld", "", false, small()},

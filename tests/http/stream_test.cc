@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "support/memory_stream.h"
 
@@ -29,15 +31,55 @@ const LineCase kLines[] = {
     {"empty", "", {"", ""}, ""},
 };
 
+// Both forms: the copy, and the view of the buffer (or of the spill).
 TEST(StreamTest, LinesEndAtLfCrlfOrLoneCr) {
   for (const auto& c : kLines) {
     for (std::size_t piece : kPieces) {
-      SCOPED_TRACE(std::string(c.name) + ", piece " + std::to_string(piece));
-      MemoryStream s(c.data, piece);
-      for (const auto& line : c.lines) EXPECT_EQ(s.readLine(), line);
-      std::string rest;
-      s.readRest(rest);
-      EXPECT_EQ(rest, c.rest);
+      for (bool view : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", piece " + std::to_string(piece) +
+                     (view ? ", view" : ""));
+        MemoryStream s(c.data, piece);
+        for (const auto& line : c.lines) {
+          std::string_view got;
+          std::string spill;
+          if (view)
+            s.readLine(got, spill, 100);
+          else
+            spill = s.readLine();
+          EXPECT_EQ(view ? std::string(got) : spill, line);
+        }
+        std::string rest;
+        s.readRest(rest);
+        EXPECT_EQ(rest, c.rest);
+      }
+    }
+  }
+}
+
+// A body that fits in the read buffer from where it begins becomes the body
+// (the buffer handed over), one that does not is copied out: the same bytes
+// either way, what follows stays readable, and a stream that ends early
+// leaves what came.
+TEST(StreamTest, BodiesHandedOverOrCopiedKeepTheirBytesAndWhatFollows) {
+  const std::size_t sizes[] = {Stream::kHandOverFrom - 1, Stream::kHandOverFrom, 50000,
+                               Stream::kBufferSize - 2, Stream::kBufferSize - 1};
+  for (std::size_t n : sizes) {
+    std::string body(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+    for (std::size_t piece : {std::size_t(1000), static_cast<std::size_t>(-1)}) {
+      SCOPED_TRACE("body " + std::to_string(n) + ", piece " + std::to_string(piece));
+      MemoryStream s("H\n" + body + "next\n", piece);
+      EXPECT_EQ(s.readLine(), "H");
+      Body b;
+      s.readExactly(b, n);
+      EXPECT_TRUE(b == body);
+      EXPECT_EQ(s.readLine(), "next");
+
+      MemoryStream cut("H\n" + body.substr(0, n / 2), piece);
+      EXPECT_EQ(cut.readLine(), "H");
+      Body part;
+      EXPECT_THROW(cut.readExactly(part, n), std::runtime_error);
+      EXPECT_TRUE(part == body.substr(0, n / 2));
     }
   }
 }
