@@ -3,7 +3,7 @@
 # CMakeLists.txt) and the release date below. cmake/install.cmake installs them.
 # With the validators found, ctest checks the desktop entry, the AppStream file,
 # the manual page, and that debian/changelog and CHANGELOG.md name this version.
-set(ORVANE_RELEASE_DATE 2026-12-30)  # of version ${PROJECT_VERSION}
+set(ORVANE_RELEASE_DATE 2026-12-31)  # of version ${PROJECT_VERSION}
 set(ORVANE_APPSTREAM_ID io.github.orvane.orvane)
 
 set(ORVANE_MAN_PAGE ${PROJECT_BINARY_DIR}/orvane.1)
