@@ -40,7 +40,7 @@ class HeaderFields {
  public:
   class const_iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;  // yields values, not references
     using value_type = Field;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
