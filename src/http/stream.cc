@@ -38,17 +38,27 @@ std::size_t Stream::pull(char* buf, std::size_t n) {
   return r;
 }
 
-// One receive of at most n bytes into `to`, the buffer (empty) taking what
-// follows them. Returns how many went to `to`.
-std::size_t Stream::pullInto(char* to, std::size_t n) {
-  if (!buf_) buf_ = newBuffer();
-  std::size_t r = receiveTwo(to, n, buf_.get(), kBufferSize);
+// One receive of at most n bytes into `to`, `rest` (kBufferSize bytes)
+// taking what follows them; returns how many went to `to` and stores in
+// `restGot` how many went to `rest`.
+std::size_t Stream::pullTwo(char* to, std::size_t n, char* rest, std::size_t& restGot) {
+  const std::size_t r = receiveTwo(to, n, rest, kBufferSize);
   seen_ += r;
   if (r == 0) ended_ = true;
-  if (r <= n) return r;
-  begin_ = 0;
-  end_ = r - n;
-  return n;
+  restGot = r > n ? r - n : 0;
+  return r - restGot;
+}
+
+// pullTwo with the buffer, empty, as `rest`.
+std::size_t Stream::pullInto(char* to, std::size_t n) {
+  if (!buf_) buf_ = newBuffer();
+  std::size_t rest = 0;
+  const std::size_t r = pullTwo(to, n, buf_.get(), rest);
+  if (rest > 0) {
+    begin_ = 0;
+    end_ = rest;
+  }
+  return r;
 }
 
 // One receive into the buffer's free room; false at the end of the stream.
@@ -141,13 +151,21 @@ void Stream::endLine(const char* p) {
 
 // The body of n bytes into the buffer where its first byte is, and the
 // buffer to `out`: false, with nothing done, unless it is long enough to be
-// worth a new buffer, fits in this one and `out` has no storage.
+// worth a new buffer, fits in this one, `out` has no storage and what has
+// come after it (a next chunk) is less than a quarter of it, since those
+// bytes have to be moved to the new buffer.
 bool Stream::handOver(Body& out, std::size_t n) {
   if (n < kHandOverFrom || !buf_ || buffered() == 0 || n > kBufferSize - begin_ ||
-      out.capacity() > 0)
+      out.capacity() > 0 || (buffered() > n && buffered() - n > n / 4))
     return false;
+  // The rest of the body goes where it belongs in this buffer, what follows
+  // it by the same receive into the new one (the next chunk's size line, a
+  // next response): it stays the stream's.
+  Buffer fresh = newBuffer();
+  std::size_t after = buffered() > n ? buffered() - n : 0;
+  std::memcpy(fresh.get(), buf_.get() + begin_ + n, after);
   while (buffered() < n) {
-    const std::size_t r = pull(buf_.get() + end_, kBufferSize - end_);
+    const std::size_t r = pullTwo(buf_.get() + end_, begin_ + n - end_, fresh.get(), after);
     if (r == 0) {
       out.append(buf_.get() + begin_, buffered());
       begin_ = end_;
@@ -155,11 +173,7 @@ bool Stream::handOver(Body& out, std::size_t n) {
     }
     end_ += r;
   }
-  // What came after the body (the next chunk's size line, a next response)
-  // stays the stream's, in its new buffer.
-  Buffer fresh = newBuffer();
-  const std::size_t at = begin_, after = end_ - begin_ - n;
-  std::memcpy(fresh.get(), buf_.get() + at + n, after);
+  const std::size_t at = begin_;
   char* full = buf_.release();
   buf_ = std::move(fresh);
   begin_ = 0;

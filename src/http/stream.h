@@ -13,8 +13,8 @@
 // buffered is received straight into its own storage (see Body); what comes
 // after its last byte goes into the buffer by the same receive where the
 // stream can split one (receiveTwo). A body of known length that fits in the
-// buffer from where it begins is received there instead, and the buffer
-// becomes the body (Body::adopt): the stream takes a new one, and the body's
+// buffer from where it begins is received there instead, what follows it
+// into a new buffer, and the buffer becomes the body (Body::adopt): the body's
 // bytes are never copied.
 #ifndef ORVANE_HTTP_STREAM_H_
 #define ORVANE_HTTP_STREAM_H_
@@ -147,6 +147,7 @@ class Stream {
  private:
   std::size_t buffered() const { return end_ - begin_; }
   std::size_t pull(char* buf, std::size_t n);
+  std::size_t pullTwo(char* to, std::size_t n, char* rest, std::size_t& restGot);
   std::size_t pullInto(char* to, std::size_t n);
   bool fill();
   void dropPendingLf();

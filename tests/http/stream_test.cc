@@ -57,9 +57,9 @@ TEST(StreamTest, LinesEndAtLfCrlfOrLoneCr) {
 }
 
 // A body that fits in the read buffer from where it begins becomes the body
-// (the buffer handed over), one that does not is copied out: the same bytes
-// either way, what follows stays readable, and a stream that ends early
-// leaves what came.
+// (the buffer handed over), one that does not, or that much has come after,
+// is copied out: the same bytes either way, what follows stays readable, and
+// a stream that ends early leaves what came.
 TEST(StreamTest, BodiesHandedOverOrCopiedKeepTheirBytesAndWhatFollows) {
   const std::size_t sizes[] = {Stream::kHandOverFrom - 1, Stream::kHandOverFrom, 50000,
                                Stream::kBufferSize - 2, Stream::kBufferSize - 1};
@@ -68,12 +68,15 @@ TEST(StreamTest, BodiesHandedOverOrCopiedKeepTheirBytesAndWhatFollows) {
     for (std::size_t i = 0; i < n; ++i) body[i] = static_cast<char>(i * 7 + i / 251);
     for (std::size_t piece : {std::size_t(1000), static_cast<std::size_t>(-1)}) {
       SCOPED_TRACE("body " + std::to_string(n) + ", piece " + std::to_string(piece));
-      MemoryStream s("H\n" + body + "next\n", piece);
-      EXPECT_EQ(s.readLine(), "H");
-      Body b;
-      s.readExactly(b, n);
-      EXPECT_TRUE(b == body);
-      EXPECT_EQ(s.readLine(), "next");
+      for (std::size_t tail : {std::size_t(0), n / 2}) {
+        MemoryStream s("H\n" + body + "next\n" + std::string(tail, 'z'), piece);
+        EXPECT_EQ(s.readLine(), "H");
+        Body b;
+        s.readExactly(b, n);
+        EXPECT_TRUE(b == body);
+        EXPECT_EQ(s.readLine(), "next");
+        EXPECT_EQ(s.readExactly(tail), std::string(tail, 'z'));
+      }
 
       MemoryStream cut("H\n" + body.substr(0, n / 2), piece);
       EXPECT_EQ(cut.readLine(), "H");
