@@ -26,8 +26,11 @@
 // without it these benchmarks are skipped.
 //
 // Interleaving. One benchmark per case. Every iteration is a round that makes
-// one request with each client, the order rotating from round to round (A B
-// C D, B C D A, ...), timed by hand: wall time (CLOCK_MONOTONIC) and the
+// one request with each client, in an order shuffled anew for every round
+// (a fixed seed: the same orders in every run), so that every client follows
+// every other as often: a rotation kept the neighbours, and the client after
+// curl found the cache full of its 512 KiB buffer. Timed by hand: wall time
+// (CLOCK_MONOTONIC) and the
 // process's CPU time (CLOCK_PROCESS_CPUTIME_ID; nginx is another process, so
 // this is the client's own work, in user space and in the kernel on its
 // behalf). Each round gives one ratio orvane / raw and one orvane / curl sized
