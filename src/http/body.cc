@@ -106,11 +106,11 @@ void Body::adopt(char* block, std::size_t blockSize, std::size_t at, std::size_t
   release();
   data_ = block + at;
   offset_ = at;
-  size_ = capacity_ = blockSize - at;
+  size_ = n;
+  capacity_ = blockSize - at;
   // Shrinking keeps the block where it is (glibc splits it; elsewhere it
   // may move, which costs the copy this was to save, and no more).
   reallocate(n);
-  size_ = n;
 }
 
 char* Body::prepare(std::size_t n) {

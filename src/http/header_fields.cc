@@ -23,11 +23,16 @@ constexpr std::size_t kFirstText = 512;
 
 }  // namespace
 
+std::size_t HeaderFields::indexOf(std::string_view name, std::uint32_t h) const {
+  std::size_t i = 0;
+  while (i < entries_.size() && (entries_[i].hash != h || at(entries_[i]).name != name)) ++i;
+  return i;
+}
+
 std::optional<std::string_view> HeaderFields::find(std::string_view name) const {
-  const std::uint32_t h = hashOf(name);
-  for (const Entry& e : entries_)
-    if (e.hash == h && at(e).name == name) return at(e).value;
-  return std::nullopt;
+  const std::size_t i = indexOf(name, hashOf(name));
+  if (i == entries_.size()) return std::nullopt;
+  return at(entries_[i]).value;
 }
 
 std::optional<std::string_view> HeaderFields::findNoCase(std::string_view name) const {
@@ -48,9 +53,9 @@ void HeaderFields::set(std::string_view name, std::string_view value) {
     text_.reserve(kFirstText);
   }
   const std::uint32_t h = hashOf(name);
-  for (Entry& e : entries_) {
-    if (e.hash != h || at(e).name != name) continue;
+  if (const std::size_t i = indexOf(name, h); i < entries_.size()) {
     // The old value's bytes stay behind: the head's bounds bound them.
+    Entry& e = entries_[i];
     e.value = append(value);
     e.valueSize = value.size();
     return;

@@ -85,6 +85,9 @@ class HeaderFields {
             std::string_view(text_.data() + e.value, e.valueSize)};
   }
   std::size_t append(std::string_view s);
+  // Where the entry of exactly `name`, whose hash is `h`, stands in
+  // entries_; entries_.size() when there is none.
+  std::size_t indexOf(std::string_view name, std::uint32_t h) const;
 
   std::string text_;  // every name and value, one after the other
   std::vector<Entry> entries_;

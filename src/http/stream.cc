@@ -17,12 +17,6 @@ constexpr std::size_t kStep = 64 * 1024;
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-}  // namespace
-
-void Stream::FreeBuffer::operator()(char* p) const { std::free(p); }
-
-namespace {
-
 Stream::Buffer newBuffer() {
   Stream::Buffer b(static_cast<char*>(std::malloc(Stream::kBufferSize)));
   if (!b) throw std::bad_alloc();
@@ -30,6 +24,8 @@ Stream::Buffer newBuffer() {
 }
 
 }  // namespace
+
+void Stream::FreeBuffer::operator()(char* p) const { std::free(p); }
 
 std::size_t Stream::pull(char* buf, std::size_t n) {
   std::size_t r = receive(buf, n);
